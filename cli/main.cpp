@@ -1,0 +1,84 @@
+// pixmerge: the engine's scriptable face.
+
+#include "cli/operations.h"
+#include "cli/sample_picture.h"
+#include "engine/errors.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pixmerge;
+
+constexpr int kUsageStatus = 2;
+
+void PrintHelp() {
+    std::cout << "Usage:\n"
+                 "  pixmerge apply INPUT OUTPUT OP...   read INPUT (a BMP file), apply the operations in order,\n"
+                 "                                      write OUTPUT as a BMP file at the input's bit depth\n"
+                 "  pixmerge sample OUTPUT [W H]        write a generated sample picture (default 640 x 480)\n"
+                 "  pixmerge --help                     show this text\n"
+                 "\nOperations (OP):\n";
+    for (const std::string& line : cli::OperationHelp()) std::cout << "  " << line << "\n";
+    std::cout << "\nOn any error, one line goes to standard error, the exit status is 2 and OUTPUT is\n"
+                 "not written (an existing OUTPUT is left as it was).\n";
+}
+
+int Apply(const std::vector<std::string>& args) {
+    if (args.size() < 2) throw cli::UsageError("apply needs INPUT and OUTPUT");
+    std::vector<cli::Operation> operations;
+    for (std::size_t i = 2; i < args.size(); ++i) operations.push_back(cli::ParseOperation(args[i]));
+
+    TfcBitmap bitmap;
+    bitmap.LoadFromFile(args[0]);
+    for (const cli::Operation& operation : operations) operation.run(bitmap);
+    bitmap.SaveToFile(args[1]);
+    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote " << bitmap.Width()
+              << " x " << bitmap.Height() << " pixels to " << args[1] << "\n";
+    return 0;
+}
+
+int Sample(const std::vector<std::string>& args) {
+    if (args.size() != 1 && args.size() != 3) throw cli::UsageError("sample needs OUTPUT, or OUTPUT W H");
+    int width = 640, height = 480;
+    if (args.size() == 3) {
+        try {
+            width = std::stoi(args[1]);
+            height = std::stoi(args[2]);
+        } catch (const std::exception&) {
+            throw cli::UsageError("sample: W and H must be whole numbers");
+        }
+        if (width < 1 || height < 1 || width > 20000 || height > 20000)
+            throw cli::UsageError("sample: W and H must be 1..20000");
+    }
+    TfcBitmap bitmap;
+    cli::DrawSamplePicture(bitmap, width, height);
+    bitmap.SaveToFile(args[0]);
+    std::cout << "Wrote a " << width << " x " << height << " sample picture to " << args[0] << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.empty()) throw cli::UsageError("no command given (try pixmerge --help)");
+        const std::string& command = args[0];
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (command == "--help" || command == "-h" || command == "help") {
+            PrintHelp();
+            return 0;
+        }
+        if (command == "apply") return Apply(rest);
+        if (command == "sample") return Sample(rest);
+        throw cli::UsageError("unknown command \"" + command + "\" (try pixmerge --help)");
+    } catch (const std::exception& error) {
+        std::cerr << "pixmerge: " << error.what() << "\n";
+        return kUsageStatus;
+    }
+}

@@ -1,0 +1,14 @@
+# The engine, the codecs and the imager core must never see Qt: a target marked
+# Qt-free fails the configure step when anything it links is a Qt target.
+function(pixmerge_require_qt_free target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(libs)
+    foreach(lib IN LISTS libs)
+      if(lib MATCHES "^Qt[0-9]*::")
+        message(FATAL_ERROR "${target} must not link Qt, but links ${lib}")
+      endif()
+    endforeach()
+  endif()
+  # A stray #include <Q...> fails too: no Qt include path is visible to the target.
+  set_property(TARGET ${target} PROPERTY PIXMERGE_QT_FREE TRUE)
+endfunction()

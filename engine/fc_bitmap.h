@@ -1,0 +1,160 @@
+#pragma once
+// TfcBitmap: the engine's 24-bit pixel buffer, and a graphic that canvases can
+// draw and pictures can be assigned to and from.
+//
+// Pixel layout, which every pixel operation relies on:
+//  - a pixel is a TfcPixel, three bytes: Blue, Green, Red;
+//  - all rows lie in one block, top row first; row y starts at Bits() + y * BytesPerRow();
+//  - BytesPerRow = 3 * Width + Width % 4 (a multiple of 4); the RowPadding = Width % 4
+//    bytes after each row's last pixel are 0 and never touched by pixel operations;
+//  - ScanLines()[y] points at row y.
+//
+// Pixel operations change the pixels in place and send no change notification:
+// the caller notifies. Everything that loads, assigns or resizes passes through
+// Clear, which drops the cached transparency mask.
+
+#include "bitmap.h"
+#include "color.h"
+#include "graphic.h"
+#include "pixel_memory.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pixmerge {
+
+class TfcBitmap;
+
+// An observer of a buffer: the buffer sets Sender and calls Change, in registration order.
+class TfcChangeLink {
+public:
+    virtual ~TfcChangeLink() = default;
+    TfcBitmap* Sender = nullptr;
+    std::function<void(TfcBitmap* sender)> OnChange;
+    virtual void Change() {
+        if (OnChange) OnChange(Sender);
+    }
+};
+
+// Size of a memory image or of LoadFromMemory's rows.
+struct TfcDimensions {
+    int Width = 0;
+    int Height = 0;
+};
+
+class TfcBitmap : public TGraphic {
+public:
+    TfcBitmap();
+    ~TfcBitmap() override;
+    TfcBitmap(const TfcBitmap&) = delete;
+    TfcBitmap& operator=(const TfcBitmap&) = delete;
+    std::string ClassName() const override { return "TfcBitmap"; }
+    std::unique_ptr<TGraphic> CreateNew() const override { return std::make_unique<TfcBitmap>(); }
+
+    // ---- Graphic overrides -------------------------------------------------
+    // In this order of tests: a non-empty TBitmap is loaded; nothing or an empty
+    // TBitmap empties the buffer; another kind of graphic goes through a TBitmap;
+    // anything else is asked to assign itself (EConvertError when it cannot).
+    void Assign(const TPersistent* source) override;
+    void Changed(TGraphic* sender) override;
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+    bool Empty() const override { return !memory_.data(); }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void SetWidth(int value) override { ChangeSize(value, height_); }
+    void SetHeight(int value) override { ChangeSize(width_, value); }
+    void LoadFromStream(std::istream& stream) override;
+    void SaveToStream(std::ostream& stream) const override;
+    // Clipboard transfer goes through a TBitmap filled by SaveToBitmap; these do nothing.
+    void LoadFromClipboardFormat() {}
+    void SaveToClipboardFormat() const {}
+
+    // ---- Storage -----------------------------------------------------------
+    virtual void Clear();
+    virtual void BuildScanLines();
+    virtual void NotifyChanges();
+    virtual void RegisterChanges(TfcChangeLink* link);
+    virtual void UnRegisterChanges(TfcChangeLink* link);
+    virtual void FreeImage() { Clear(); }
+    virtual void FreeMemoryImage();
+    // A white picture of the new size (previous content never kept); a zero dimension empties.
+    // Sizes beyond the machine's memory raise EOutOfResources; a failed allocation leaves it empty.
+    virtual void SetSize(int width, int height);
+    virtual void LoadFromBitmap(const TBitmap& bitmap);
+    virtual void LoadFromGraphic(TGraphic& graphic);
+    virtual void AssignGraphic(const TGraphic& graphic);
+    virtual void LoadFromMemory(const std::uint8_t* bits, std::int64_t size, TfcDimensions dimensions);
+    virtual void SaveToBitmap(TBitmap& bitmap) const;
+    // SetSize only when the size differs; otherwise the content stays.
+    virtual void ChangeSize(int width, int height);
+    virtual void SaveToMemory();
+    virtual void RestoreFromMemory();
+    bool HasMemoryImage() const { return memoryImage_ && memoryImageSize_ > 0; }
+
+    // ---- Drawing -----------------------------------------------------------
+    virtual void CreateColorPalette() const;
+    virtual void Resize(int width, int height);
+    virtual void SmoothStretchDraw(TCanvas& canvas, const TRect& rect) const;
+    virtual void StretchDraw(TCanvas& canvas, const TRect& rect) const;
+    virtual void TileDraw(TCanvas& canvas, const TRect& rect) const;
+    virtual void TransparentDraw(TCanvas& canvas, const TRect& rect) const;
+    virtual void Mask(TColor rgb);
+    TBitmap* GetMaskBitmap() const;
+
+    // ---- Properties --------------------------------------------------------
+    bool SmoothStretching() const { return smoothStretching_; }
+    void SetSmoothStretching(bool value) { smoothStretching_ = value; }
+    TColor TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(TColor value) { transparentColor_ = value; }
+    bool RespectPalette() const { return respectPalette_; }
+    void SetRespectPalette(bool value) { respectPalette_ = value; }
+    TPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(TPixelFormat value) { pixelFormat_ = value; }
+    using TColorTable = std::array<TRGBQuad, 256>;
+    const TColorTable& ColorTable() const { return colorTable_; }
+    TColorTable& ColorTable() { return colorTable_; }
+
+    int RowPadding() const { return rowPadding_; }
+    int BytesPerRow() const { return bytesPerRow_; }
+    int ImageSize() const { return imageSize_; }
+    std::uint8_t* Bits() const { return bits_; }
+    TfcPixel* const* ScanLines() const { return scanLines_.data(); }
+    TfcPixel* ScanLine(int y) const { return scanLines_[std::size_t(y)]; }
+    TCanvas& Canvas() { return canvas_; }
+    TPixelSurface Surface() const { return {bits_, width_, height_, bytesPerRow_}; }
+    const TLogPalette* Palette() const { return palette_.get(); }
+
+protected:
+    void AssignTo(TPersistent& dest) const override;
+
+private:
+    void SmoothResample(TfcBitmap& target) const;
+
+    bool smoothStretching_ = false;
+    TColor transparentColor_ = clNone;
+    int width_ = 0;
+    int height_ = 0;
+    int rowPadding_ = 0;
+    mutable std::unique_ptr<TBitmap> maskBitmap_;
+    int bytesPerRow_ = 0;
+    int imageSize_ = 0;
+    std::uint8_t* bits_ = nullptr;
+    PixelMemory memory_;
+    TCanvas canvas_;
+    std::unique_ptr<std::uint8_t[]> memoryImage_;
+    std::int64_t memoryImageSize_ = 0;
+    TfcDimensions memoryImageDimensions_;
+    TPixelFormat pixelFormat_ = TPixelFormat::pf24bit;
+    mutable std::unique_ptr<TLogPalette> palette_;
+    bool respectPalette_ = false;
+    bool assigning_ = false;
+    std::vector<TfcChangeLink*> changeLinks_;
+    mutable bool drawingToBitmap_ = false;
+    std::vector<TfcPixel*> scanLines_;
+    TColorTable colorTable_{};
+
+};
+
+}  // namespace pixmerge

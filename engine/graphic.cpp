@@ -1,0 +1,182 @@
+#include "graphic.h"
+
+#include "errors.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <typeinfo>
+
+namespace pixmerge {
+
+void TPersistent::Assign(const TPersistent* source) {
+    if (!source) AssignError(nullptr);
+    TPersistentAccess::AssignTo(*source, *this);
+}
+
+void TPersistent::AssignTo(TPersistent& dest) const { dest.AssignError(this); }
+
+void TPersistent::AssignError(const TPersistent* source) const {
+    const std::string sourceName = source ? source->ClassName() : "nil";
+    throw EConvertError("Cannot assign a " + sourceName + " to a " + ClassName());
+}
+
+void TGraphic::SetTransparent(bool value) {
+    if (value == transparent_) return;
+    transparent_ = value;
+    Changed(this);
+}
+
+void TGraphic::Changed(TGraphic*) {
+    modified_ = true;
+    if (OnChange) OnChange(this);
+}
+
+void TGraphic::LoadFromFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw EInvalidGraphic("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    try {
+        LoadFromStream(file);
+    } catch (const EInvalidGraphic& error) {
+        throw EInvalidGraphic("\"" + path + "\": " + error.what());
+    }
+}
+
+void TGraphic::SaveToFile(const std::string& path) const {
+    WriteFileReplacing(path, [this](std::ostream& stream) { SaveToStream(stream); });
+}
+
+std::string FileExtension(std::string_view path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+void WriteFileReplacing(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) throw EInvalidGraphic("Cannot create file \"" + path + "\": " + std::strerror(errno));
+    ::close(fd);
+    const std::string temporary = pattern;
+    try {
+        {
+            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+            if (!stream) throw EInvalidGraphic(std::strerror(errno));
+            write(stream);
+            stream.flush();
+            if (!stream) throw EInvalidGraphic("the file could not be written completely");
+        }
+        // mkstemp makes the file private; give it the permissions a new file normally gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        fs::permissions(temporary, static_cast<fs::perms>(0666 & ~mask));
+        fs::rename(temporary, target);
+    } catch (const std::exception& error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw EInvalidGraphic("Cannot write file \"" + path + "\": " + error.what());
+    }
+}
+
+// ---- TPicture -------------------------------------------------------------
+
+namespace {
+
+struct FormatRegistry {
+    std::mutex mutex;
+    std::map<std::string, TPicture::TGraphicFactory> factories;
+};
+
+FormatRegistry& Formats() {
+    static FormatRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+TPicture::~TPicture() {
+    if (graphic_) graphic_->OnChange = nullptr;
+}
+
+void TPicture::RegisterFileFormat(std::string_view extension, TGraphicFactory factory) {
+    FormatRegistry& registry = Formats();
+    std::lock_guard lock(registry.mutex);
+    registry.factories[FileExtension("x" + std::string(extension))] = std::move(factory);
+}
+
+std::unique_ptr<TGraphic> TPicture::CreateGraphicForExtension(std::string_view extension) {
+    FormatRegistry& registry = Formats();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.factories.find(FileExtension("x" + std::string(extension)));
+    return found == registry.factories.end() ? nullptr : found->second();
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic) {
+    if (!graphic) {
+        TakeGraphic(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic> copy = graphic->CreateNew();
+    copy->Assign(graphic);
+    TakeGraphic(std::move(copy));
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    std::unique_ptr<TGraphic> graphic = CreateGraphicForExtension(FileExtension(path));
+    if (!graphic) throw EInvalidGraphic("Unknown picture file extension of \"" + path + "\"");
+    graphic->LoadFromFile(path);
+    TakeGraphic(std::move(graphic));
+}
+
+void TPicture::SaveToFile(const std::string& path) const {
+    if (graphic_) graphic_->SaveToFile(path);
+}
+
+void TPicture::Assign(const TPersistent* source) {
+    if (!source) {
+        SetGraphic(nullptr);
+    } else if (const auto* picture = dynamic_cast<const TPicture*>(source)) {
+        SetGraphic(picture->Graphic());
+    } else if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        SetGraphic(graphic);
+    } else {
+        TPersistent::Assign(source);
+    }
+}
+
+void TPicture::AssignTo(TPersistent& dest) const {
+    if (graphic_ && typeid(*graphic_) == typeid(dest))
+        dest.Assign(graphic_.get());
+    else
+        TPersistent::AssignTo(dest);
+}
+
+void TPicture::TakeGraphic(std::unique_ptr<TGraphic> graphic) {
+    if (graphic_) graphic_->OnChange = nullptr;
+    graphic_ = std::move(graphic);
+    if (graphic_) graphic_->OnChange = [this](TGraphic*) { Changed(); };
+    Changed();
+}
+
+void TPicture::Changed() {
+    if (OnChange) OnChange(this);
+}
+
+}  // namespace pixmerge

@@ -1,0 +1,49 @@
+#pragma once
+// Owned blocks of pixel memory.
+//
+// A 12-megapixel picture is a 36 MB block, and a fresh block of that size costs
+// far more in page faults on its first write than most pixel operations cost.
+// Large blocks are therefore mapped with transparent huge pages, and a released
+// block is kept for a while so that the next picture of the same size (the
+// pipeline's work buffer, a rotation's temporary) reuses it. Small blocks come
+// from the ordinary heap. The content of a new block is undefined.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pixmerge {
+
+class PixelMemory {
+public:
+    PixelMemory() = default;
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit PixelMemory(std::size_t bytes);
+    ~PixelMemory();
+    PixelMemory(PixelMemory&& other) noexcept;
+    PixelMemory& operator=(PixelMemory&& other) noexcept;
+    PixelMemory(const PixelMemory&) = delete;
+    PixelMemory& operator=(const PixelMemory&) = delete;
+
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return data_ == nullptr; }
+    void reset();
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;      // bytes asked for
+    std::size_t capacity_ = 0;  // bytes mapped (0 for heap blocks)
+};
+
+// Bytes of one 24-bit row padded to a multiple of 4: 3*width + width%4.
+constexpr std::int64_t BytesPerRowFor(std::int64_t width) { return 3 * width + width % 4; }
+
+// The largest pixel memory a picture may have: its size must fit the 32-bit byte
+// count the buffer keeps, and the machine's physical memory.
+std::int64_t MaxPictureBytes();
+
+// Throws EOutOfResources when a width x height 24-bit picture would exceed
+// MaxPictureBytes (or the sizes are negative); returns its byte count.
+std::int64_t CheckedPictureBytes(std::int64_t width, std::int64_t height);
+
+}  // namespace pixmerge
