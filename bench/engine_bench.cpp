@@ -7,7 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 
 namespace pixmerge::bench {
 
@@ -43,6 +44,21 @@ void BmpSave(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BmpSave)->Apply(Configure);
+
+// The encoding alone, into a stream that discards the bytes: the part of a save that is
+// ours, apart from the file system's cost of writing 36 MB.
+void BmpSaveToStream(benchmark::State& state) {
+    class Discard : public std::streambuf {
+    protected:
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+        int overflow(int c) override { return c; }
+    } discard;
+    std::ostream stream(&discard);
+    TfcBitmap photo;
+    FillPhoto(photo, kPhotoWidth, kPhotoHeight);
+    for (auto _ : state) photo.SaveToStream(stream);
+}
+BENCHMARK(BmpSaveToStream)->Apply(Configure);
 
 // Stretches a picture of the first size onto a canvas of the second.
 void Stretch(benchmark::State& state, int fromWidth, int fromHeight, int toWidth, int toHeight, bool smooth) {

@@ -39,7 +39,7 @@ public:
         ConsoleReporter::Finalize();
         double memcpyMs = 0;
         for (const auto& [name, ms] : medians_)
-            if (name == kMemcpyName) memcpyMs = ms;
+            if (name.rfind(kMemcpyName, 0) == 0) memcpyMs = ms;
         std::printf("\n%-60s %10s %8s\n", "benchmark (median)", "ms", "ratio");
         for (const auto& [name, ms] : medians_)
             std::printf("%-60s %10.2f %8.2f\n", name.c_str(), ms, memcpyMs > 0 ? ms / memcpyMs : 0.0);

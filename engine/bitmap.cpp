@@ -123,11 +123,10 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 }
 
 void TBitmap::SetCustomFormat(int bitCount) {
+    const int oldBits = BitCount();
     pixelFormat_ = TPixelFormat::pfCustom;
-    if (bitCount != customBitCount_) {
-        customBitCount_ = bitCount;
-        colorTable_ = DefaultColorTable(bitCount);
-    }
+    customBitCount_ = bitCount;
+    if (bitCount != oldBits) colorTable_ = DefaultColorTable(bitCount);
     ReduceToDepth(Rect(0, 0, width_, height_));
 }
 
@@ -225,6 +224,13 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     MaskSurface(mask.Surface(), transparentColor_ == clNone ? TfcPixel{corner[0], corner[1], corner[2]}
                                                            : ColorToPixel(transparentColor_));
     canvas.MaskedBlt(rect.Left, rect.Top, picture.Surface(), mask.Surface());
+}
+
+PixelMemory TBitmap::TakePixels() {
+    PixelMemory memory = std::move(memory_);
+    width_ = height_ = stride_ = 0;
+    AttachCanvas();
+    return memory;
 }
 
 void TBitmap::LoadFromStream(std::istream& stream) {

@@ -87,6 +87,9 @@ public:
     void LoadFromStream(std::istream& stream) override;
     void SaveToStream(std::ostream& stream) const override;
 
+    // Hands the pixel memory over and leaves the bitmap empty (for a bitmap about to be dropped).
+    PixelMemory TakePixels();
+
     // Maps the area's pixels to what the depth stores (nearest table colour, or fewer bits).
     void ReduceToDepth(const TRect& area);
 

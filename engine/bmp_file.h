@@ -14,13 +14,23 @@
 // A file that cannot be read raises EInvalidGraphic naming the fault; nothing is
 // allocated before the header's sizes have been checked against the file.
 
+#include "bitmap.h"
+
 #include <iosfwd>
 
 namespace pixmerge {
 
-class TBitmap;
+// What a BMP file stores: 24-bit pixels, the format to store them at, and the
+// colour table for the palette depths.
+struct BmpPicture {
+    TPixelSurface pixels;
+    TPixelFormat format = TPixelFormat::pf24bit;
+    int bitCount = 24;
+    const std::vector<TRGBQuad>* colorTable = nullptr;
+};
 
 void ReadBmp(std::istream& stream, TBitmap& bitmap);
+void WriteBmp(std::ostream& stream, const BmpPicture& picture);
 void WriteBmp(std::ostream& stream, const TBitmap& bitmap);
 
 }  // namespace pixmerge

@@ -3,6 +3,7 @@
 
 #include "fc_bitmap.h"
 
+#include "bmp_file.h"
 #include "errors.h"
 #include "parallel.h"
 
@@ -134,24 +135,27 @@ void TfcBitmap::ChangeSize(int width, int height) {
 
 void TfcBitmap::LoadFromBitmap(const TBitmap& bitmap) {
     const std::int64_t bytes = CheckedPictureBytes(bitmap.Width(), bitmap.Height());
-    Clear();
-    width_ = bitmap.Width();
-    height_ = bitmap.Height();
-    memory_ = TryAllocate(bytes);
-    if (!memory_.empty()) {
+    PixelMemory memory = TryAllocate(bytes);
+    if (!memory.empty()) {
         // The platform bitmap's 24-bit rows have this buffer's layout.
         const TPixelSurface source = bitmap.Surface();
-        const std::size_t rowBytes = std::size_t(BytesPerRowFor(width_));
-        ForEachRowBand(0, height_, bytes, [&](int first, int last) {
-            std::memcpy(memory_.data() + std::ptrdiff_t(first) * rowBytes, source.row(first),
+        const std::size_t rowBytes = std::size_t(source.stride);
+        ForEachRowBand(0, source.height, bytes, [&](int first, int last) {
+            std::memcpy(memory.data() + std::ptrdiff_t(first) * rowBytes, source.row(first),
                         rowBytes * std::size_t(last - first));
         });
-    } else {
-        width_ = height_ = 0;
     }
+    TakeLoadedPixels(std::move(memory), bitmap.Width(), bitmap.Height(), bitmap);
+}
+
+void TfcBitmap::TakeLoadedPixels(PixelMemory memory, int width, int height, const TBitmap& source) {
+    Clear();
+    memory_ = std::move(memory);
+    width_ = memory_.empty() ? 0 : width;
+    height_ = memory_.empty() ? 0 : height;
     BuildScanLines();
-    pixelFormat_ = RecordedFormat(bitmap);
-    const std::vector<TRGBQuad>& table = bitmap.ColorTable();
+    pixelFormat_ = RecordedFormat(source);
+    const std::vector<TRGBQuad>& table = source.ColorTable();
     std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colorTable_.size()), colorTable_.begin());
 }
 
@@ -216,10 +220,19 @@ void TfcBitmap::FreeMemoryImage() {
 void TfcBitmap::LoadFromStream(std::istream& stream) {
     TBitmap bitmap;
     bitmap.LoadFromStream(stream);
-    LoadFromBitmap(bitmap);
+    // The temporary is dropped next: take its pixels over instead of copying them.
+    const int width = bitmap.Width(), height = bitmap.Height();
+    TakeLoadedPixels(bitmap.TakePixels(), width, height, bitmap);
 }
 
 void TfcBitmap::SaveToStream(std::ostream& stream) const {
+    // At 24 bits, without a palette display, going through a platform bitmap is a plain
+    // copy of the pixels: write them straight from this buffer.
+    const bool plainCopy = pixelFormat_ == TPixelFormat::pf24bit || pixelFormat_ == TPixelFormat::pfDevice;
+    if (plainCopy && DisplayBitsPerPixel() > 8 && !Empty()) {
+        WriteBmp(stream, BmpPicture{Surface(), pixelFormat_, 24, nullptr});
+        return;
+    }
     TBitmap bitmap;
     SaveToBitmap(bitmap);
     bitmap.SaveToStream(stream);

@@ -130,7 +130,10 @@ protected:
     void AssignTo(TPersistent& dest) const override;
 
 private:
-    void SmoothResample(TfcBitmap& target) const;
+    // Clear, then take the memory as the pixels of a picture of that size loaded from a
+    // platform bitmap of that format and colour table.
+    void TakeLoadedPixels(PixelMemory memory, int width, int height, const TBitmap& source);
+    void SmoothResample(const TPixelSurface& target) const;
 
     bool smoothStretching_ = false;
     TColor transparentColor_ = clNone;

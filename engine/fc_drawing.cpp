@@ -5,7 +5,10 @@
 
 #include "parallel.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace pixmerge {
 
@@ -13,7 +16,7 @@ namespace {
 
 // Puts a palette into a canvas for one draw and takes it out again, also on failure.
 class PaletteSelection {
-public:
+  public:
     PaletteSelection(TCanvas& canvas, const TLogPalette* palette, std::unique_ptr<TLogPalette>& owner)
         : canvas_(canvas), owner_(owner), previous_(canvas.SelectPalette(palette)) {
         canvas_.RealizePalette();
@@ -25,11 +28,87 @@ public:
     PaletteSelection(const PaletteSelection&) = delete;
     PaletteSelection& operator=(const PaletteSelection&) = delete;
 
-private:
+  private:
     TCanvas& canvas_;
     std::unique_ptr<TLogPalette>& owner_;
     const TLogPalette* previous_;
 };
+
+// Whether two surfaces' pixel memory overlaps.
+bool SharesMemory(const TPixelSurface& a, const TPixelSurface& b) {
+    const auto begin = [](const TPixelSurface& s) { return reinterpret_cast<std::uintptr_t>(s.bits); };
+    const auto end = [&](const TPixelSurface& s) {
+        return begin(s) + std::uintptr_t(s.stride) * std::uintptr_t(s.height);
+    };
+    return begin(a) < end(b) && begin(b) < end(a);
+}
+
+// The resample's source columns: per target column the byte offsets of its left and right
+// neighbour in a source row, and per target byte the fraction of its column.
+struct ResampleColumns {
+    ResampleColumns(int w, int tw, std::uint32_t xstep)
+        : bytes(3 * std::size_t(tw)), left(std::size_t(tw)), right(std::size_t(tw)), fraction(bytes) {
+        std::uint32_t fx = 0;
+        for (std::size_t i = 0; i < std::size_t(tw); ++i, fx += xstep) {
+            const int x0 = int(fx >> 15);
+            const int x1 = x0 < w - 1 ? x0 + 1 : x0;
+            left[i] = 3 * std::uint32_t(x0);
+            right[i] = 3 * std::uint32_t(x1);
+            fraction[3 * i] = fraction[3 * i + 1] = fraction[3 * i + 2] = std::uint16_t(fx & 0x7FFF);
+            // 4 bytes from a neighbour stay within the row's pixels unless it is the last pixel.
+            if (x1 < w - 1) wideColumns = i + 1;
+        }
+    }
+
+    std::size_t bytes;  // of a target row
+    std::vector<std::uint32_t> left, right;
+    std::vector<std::uint16_t> fraction;
+    std::size_t wideColumns = 0;  // the leading columns whose neighbours may be read 4 bytes at a time
+};
+
+// A source row expanded to the target's columns: the left and the right neighbour's bytes
+// of every target column, at the target row's byte positions.
+struct ExpandedRow {
+    // One byte more than a target row: a column is copied as 4 bytes, the 4th overwritten by the next.
+    explicit ExpandedRow(const ResampleColumns& columns)
+        : left(columns.bytes + 1), right(columns.bytes + 1) {}
+
+    void Expand(const ResampleColumns& columns, const std::uint8_t* row, int y) {
+        std::uint8_t* l = left.data();
+        std::uint8_t* r = right.data();
+        const std::size_t count = columns.left.size();
+        for (std::size_t i = 0; i < columns.wideColumns; ++i) {
+            std::memcpy(l + 3 * i, row + columns.left[i], 4);
+            std::memcpy(r + 3 * i, row + columns.right[i], 4);
+        }
+        for (std::size_t i = columns.wideColumns; i < count; ++i) {
+            std::memcpy(l + 3 * i, row + columns.left[i], 3);
+            std::memcpy(r + 3 * i, row + columns.right[i], 3);
+        }
+        sourceRow = y;
+    }
+
+    int sourceRow = -1;  // none yet
+    std::vector<std::uint8_t> left, right;
+};
+
+// One target row of the resample, byte by byte: a0 and a1 are the upper source row's left and
+// right neighbours, b0 and b1 the lower row's, fraction the column's fraction, wy the row's.
+// Built for AVX2 as well, chosen at run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void ResampleRow(
+    const std::uint8_t* a0, const std::uint8_t* a1, const std::uint8_t* b0, const std::uint8_t* b1,
+    const std::uint16_t* fraction, std::uint32_t wy, std::size_t bytes, std::uint8_t* __restrict out) {
+    const std::uint32_t iwy = 32768 - wy;
+    for (std::size_t e = 0; e < bytes; ++e) {
+        const std::uint32_t wx = fraction[e];
+        const std::uint32_t topRight = (wx * iwy) >> 15;
+        const std::uint32_t topLeft = iwy - topRight;
+        const std::uint32_t bottomRight = (wx * wy) >> 15;
+        const std::uint32_t bottomLeft = wy - bottomRight;
+        out[e] = std::uint8_t(
+            (a0[e] * topLeft + a1[e] * topRight + b0[e] * bottomLeft + b1[e] * bottomRight) >> 15);
+    }
+}
 
 }  // namespace
 
@@ -57,7 +136,8 @@ void TfcBitmap::CreateColorPalette() const {
     auto palette = std::make_unique<TLogPalette>();
     palette->version = 0x300;
     palette->entries.reserve(colorTable_.size());
-    for (const TRGBQuad& entry : colorTable_) palette->entries.push_back(RGB(entry.Red, entry.Green, entry.Blue));
+    for (const TRGBQuad& entry : colorTable_)
+        palette->entries.push_back(RGB(entry.Red, entry.Green, entry.Blue));
     palette_ = std::move(palette);
 }
 
@@ -67,7 +147,8 @@ void TfcBitmap::StretchDraw(TCanvas& canvas, const TRect& rect) const {
         // Key colour: the top-left pixel of the stretched picture.
         TfcBitmap stretched;
         stretched.SetSize(rect.Width(), rect.Height());
-        stretched.Canvas().StretchBlt(Rect(0, 0, rect.Width(), rect.Height()), Surface(), Rect(0, 0, width_, height_));
+        stretched.Canvas().StretchBlt(Rect(0, 0, rect.Width(), rect.Height()), Surface(),
+                                      Rect(0, 0, width_, height_));
         stretched.TransparentDraw(canvas, rect);
         return;
     }
@@ -76,10 +157,19 @@ void TfcBitmap::StretchDraw(TCanvas& canvas, const TRect& rect) const {
 
 void TfcBitmap::SmoothStretchDraw(TCanvas& canvas, const TRect& rect) const {
     if (Empty() || rect.Width() < 1 || rect.Height() < 1) return;
+    // An opaque picture whose rect lies inside the canvas is resampled straight into the canvas:
+    // the same bytes as drawing a resampled copy, without making and copying one.
+    const TPixelSurface surface = canvas.Surface();
+    if (!Transparent() && !surface.empty() && rect.Left >= 0 && rect.Top >= 0 &&
+        rect.Right <= surface.width && rect.Bottom <= surface.height && !SharesMemory(surface, Surface())) {
+        SmoothResample({surface.row(rect.Top) + 3 * rect.Left, rect.Width(), rect.Height(), surface.stride});
+        canvas.Changed(rect);
+        return;
+    }
     TfcBitmap resampled;
     resampled.SetSize(rect.Width(), rect.Height());
     if (resampled.Empty()) return;
-    SmoothResample(resampled);
+    SmoothResample(resampled.Surface());
     if (Transparent())
         resampled.TransparentDraw(canvas, rect);
     else
@@ -88,46 +178,38 @@ void TfcBitmap::SmoothStretchDraw(TCanvas& canvas, const TRect& rect) const {
 
 // Bilinear resample in fixed point with 15 fractional bits: target pixel i lies at
 // source position i * (W - 1) / Tw, rounded down to 1/32768 of a pixel.
-void TfcBitmap::SmoothResample(TfcBitmap& target) const {
+//
+// The work is done one target row at a time on "expanded" source rows: for a source row,
+// the bytes of the left and of the right neighbour of every target column, laid out like
+// the target row. Neighbouring target rows mostly share their source rows (enlarging reuses
+// each for several rows), so an expanded row is kept while it is still needed, and the
+// arithmetic then runs over plain arrays that the compiler vectorises.
+void TfcBitmap::SmoothResample(const TPixelSurface& target) const {
     const int w = width_, h = height_;
-    const int tw = target.width_, th = target.height_;
+    const int tw = target.width, th = target.height;
     const std::uint32_t xstep = std::uint32_t((std::int64_t(w - 1) * 32768) / tw);
     const std::uint32_t ystep = std::uint32_t((std::int64_t(h - 1) * 32768) / th);
 
-    // Per target column: byte offsets of the left and right neighbour, and the fraction.
-    const std::size_t columns = std::size_t(tw);
-    std::vector<std::uint32_t> left(columns), right(columns), fraction(columns);
-    std::uint32_t fx = 0;
-    for (int i = 0; i < tw; ++i, fx += xstep) {
-        const int x0 = int(fx >> 15);
-        left[std::size_t(i)] = 3 * std::uint32_t(x0);
-        right[std::size_t(i)] = 3 * std::uint32_t(x0 < w - 1 ? x0 + 1 : x0);
-        fraction[std::size_t(i)] = fx & 0x7FFF;
-    }
-
-    ForEachRowBand(0, th, target.imageSize_, [&](int first, int last) {
+    const TPixelSurface source = Surface();
+    const ResampleColumns columns(w, tw, xstep);
+    ForEachRowBand(0, th, BytesPerRowFor(tw) * th, [&](int first, int last) {
+        ExpandedRow rowA(columns), rowB(columns);
         for (int j = first; j < last; ++j) {
             const std::uint32_t fy = std::uint32_t(j) * ystep;
             const int y0 = int(fy >> 15);
-            const std::uint8_t* a = bits_ + std::ptrdiff_t(y0) * bytesPerRow_;
-            const std::uint8_t* b = y0 < h - 1 ? a + bytesPerRow_ : a;
-            const std::uint32_t wy = fy & 0x7FFF;
-            const std::uint32_t iwy = 32768 - wy;
-            std::uint8_t* out = target.bits_ + std::ptrdiff_t(j) * target.bytesPerRow_;
-            for (int i = 0; i < tw; ++i, out += 3) {
-                const std::uint32_t wx = fraction[std::size_t(i)];
-                const std::uint32_t topRight = (wx * iwy) >> 15;
-                const std::uint32_t topLeft = iwy - topRight;
-                const std::uint32_t bottomRight = (wx * wy) >> 15;
-                const std::uint32_t bottomLeft = wy - bottomRight;
-                const std::uint8_t* a0 = a + left[std::size_t(i)];
-                const std::uint8_t* a1 = a + right[std::size_t(i)];
-                const std::uint8_t* b0 = b + left[std::size_t(i)];
-                const std::uint8_t* b1 = b + right[std::size_t(i)];
-                for (int c = 0; c < 3; ++c)
-                    out[c] = std::uint8_t((a0[c] * topLeft + a1[c] * topRight + b0[c] * bottomLeft +
-                                           b1[c] * bottomRight) >> 15);
+            const int y1 = y0 < h - 1 ? y0 + 1 : y0;
+            // Row B of one target row is often row A of the next.
+            if (rowA.sourceRow != y0) {
+                if (rowB.sourceRow == y0)
+                    std::swap(rowA, rowB);
+                else
+                    rowA.Expand(columns, source.row(y0), y0);
             }
+            if (y1 != y0 && rowB.sourceRow != y1) rowB.Expand(columns, source.row(y1), y1);
+            const ExpandedRow& b = y1 != y0 ? rowB : rowA;
+            const std::uint32_t wy = fy & 0x7FFF;
+            ResampleRow(rowA.left.data(), rowA.right.data(), b.left.data(), b.right.data(),
+                        columns.fraction.data(), wy, columns.bytes, target.row(j));
         }
     });
 }
@@ -135,7 +217,8 @@ void TfcBitmap::SmoothResample(TfcBitmap& target) const {
 void TfcBitmap::TileDraw(TCanvas& canvas, const TRect& rect) const {
     if (Empty()) return;
     for (int ty = 0; ty < rect.Bottom; ty += height_)
-        for (int tx = 0; tx < rect.Right; tx += width_) canvas.Draw(tx - rect.Left, ty - rect.Top, *this);
+        for (int tx = 0; tx < rect.Right; tx += width_)
+            canvas.Draw(tx - rect.Left, ty - rect.Top, *this);
 }
 
 void TfcBitmap::TransparentDraw(TCanvas& canvas, const TRect& rect) const {

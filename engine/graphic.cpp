@@ -1,5 +1,6 @@
 #include "graphic.h"
 
+#include "bitmap.h"
 #include "errors.h"
 
 #include <sys/stat.h>
@@ -18,6 +19,16 @@
 #include <typeinfo>
 
 namespace pixmerge {
+
+namespace {
+
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+}  // namespace
 
 void TPersistent::Assign(const TPersistent* source) {
     if (!source) AssignError(nullptr);
@@ -60,17 +71,17 @@ std::string FileExtension(std::string_view path) {
     const std::string name = std::filesystem::path(path).filename().string();
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
-    std::string extension = name.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
+    return LowerCase(std::string_view(name).substr(dot));
 }
 
 void WriteFileReplacing(const std::string& path, const std::function<void(std::ostream&)>& write) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string pattern = (folder / name).string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) throw EInvalidGraphic("Cannot create file \"" + path + "\": " + std::strerror(errno));
     ::close(fd);
@@ -104,8 +115,9 @@ struct FormatRegistry {
     std::map<std::string, TPicture::TGraphicFactory> factories;
 };
 
+// Windows bitmap files are always known; other kinds are registered by the codecs.
 FormatRegistry& Formats() {
-    static FormatRegistry registry;
+    static FormatRegistry registry{{}, {{".bmp", [] { return std::make_unique<TBitmap>(); }}}};
     return registry;
 }
 
@@ -118,13 +130,13 @@ TPicture::~TPicture() {
 void TPicture::RegisterFileFormat(std::string_view extension, TGraphicFactory factory) {
     FormatRegistry& registry = Formats();
     std::lock_guard lock(registry.mutex);
-    registry.factories[FileExtension("x" + std::string(extension))] = std::move(factory);
+    registry.factories[LowerCase(extension)] = std::move(factory);
 }
 
 std::unique_ptr<TGraphic> TPicture::CreateGraphicForExtension(std::string_view extension) {
     FormatRegistry& registry = Formats();
     std::lock_guard lock(registry.mutex);
-    const auto found = registry.factories.find(FileExtension("x" + std::string(extension)));
+    const auto found = registry.factories.find(LowerCase(extension));
     return found == registry.factories.end() ? nullptr : found->second();
 }
 

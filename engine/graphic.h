@@ -98,7 +98,7 @@ public:
 
     TNotifyEvent OnChange;
 
-    // The graphic kinds a file may be loaded as, by extension (".bmp"). Later registrations win.
+    // The graphic kinds a file may be loaded as, by extension with its dot (".bmp"). Later registrations win.
     static void RegisterFileFormat(std::string_view extension, TGraphicFactory factory);
     // A new empty graphic of the kind that the extension names, or nullptr.
     static std::unique_ptr<TGraphic> CreateGraphicForExtension(std::string_view extension);
