@@ -139,16 +139,29 @@ void TCanvas::StretchBlt(const TRect& dest, const TPixelSurface& source, const T
     const std::int64_t sw = sourceRect.Width(), sh = sourceRect.Height();
 
     // Source byte offset of every target column, computed once.
-    std::vector<std::int64_t> columnOffset(std::size_t(area.Width()));
+    const std::size_t columns = std::size_t(area.Width());
+    std::vector<std::uint32_t> columnOffset(columns);
+    std::size_t wideColumns = 0;
     for (int x = area.Left; x < area.Right; ++x) {
-        const std::int64_t sx = std::clamp<std::int64_t>(sourceRect.Left + (x - dest.Left) * sw / tw, 0, source.width - 1);
-        columnOffset[std::size_t(x - area.Left)] = 3 * sx;
+        const std::int64_t sx =
+            std::clamp<std::int64_t>(sourceRect.Left + (x - dest.Left) * sw / tw, 0, source.width - 1);
+        const std::size_t i = std::size_t(x - area.Left);
+        columnOffset[i] = std::uint32_t(3 * sx);
+        // A pixel may be copied as 4 bytes when the 4th byte is still in the source row and the next
+        // column's copy overwrites it in the target.
+        if (sx < source.width - 1 && i + 1 < columns) wideColumns = i + 1;
     }
+    // Unless target and source share memory: the 4th byte could then be a source byte still to be read.
+    if (source.SharesMemoryWith(surface_)) wideColumns = 0;
+
     const auto sourceRowOf = [&](int y) {
         return std::clamp<std::int64_t>(sourceRect.Top + (y - dest.Top) * sh / th, 0, source.height - 1);
     };
-    const std::size_t rowBytes = 3 * std::size_t(area.Width());
+    const std::size_t rowBytes = 3 * columns;
     ForEachRowBand(area.Top, area.Bottom, std::int64_t(rowBytes) * area.Height(), [&](int first, int last) {
+        // Locals: the byte stores below could otherwise alias them, and they would be reloaded per pixel.
+        const std::uint32_t* const offsets = columnOffset.data();
+        const std::size_t wide = wideColumns, count = columns;
         for (int y = first; y < last; ++y) {
             std::uint8_t* d = surface_.row(y) + 3 * area.Left;
             // Enlarging repeats source rows: such a row is a copy of the one above it.
@@ -157,12 +170,11 @@ void TCanvas::StretchBlt(const TRect& dest, const TPixelSurface& source, const T
                 continue;
             }
             const std::uint8_t* s = source.row(int(sourceRowOf(y)));
-            for (std::size_t i = 0; i < columnOffset.size(); ++i) {
-                const std::uint8_t* p = s + columnOffset[i];
-                d[3 * i] = p[0];
-                d[3 * i + 1] = p[1];
-                d[3 * i + 2] = p[2];
-            }
+            std::size_t i = 0;
+            for (; i < wide; ++i)
+                std::memcpy(d + 3 * i, s + offsets[i], 4);
+            for (; i < count; ++i)
+                std::memcpy(d + 3 * i, s + offsets[i], 3);
         }
     });
     Changed(area);

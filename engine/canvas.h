@@ -30,6 +30,15 @@ struct TPixelSurface {
 
     bool empty() const { return bits == nullptr || width <= 0 || height <= 0; }
     std::uint8_t* row(int y) const { return bits + std::ptrdiff_t(y) * stride; }
+    // Whether the rows of the two surfaces lie in overlapping memory.
+    bool SharesMemoryWith(const TPixelSurface& other) const {
+        const auto begin = [](const TPixelSurface& s) { return reinterpret_cast<std::uintptr_t>(s.bits); };
+        const auto end = [](const TPixelSurface& s) {
+            return reinterpret_cast<std::uintptr_t>(s.bits) +
+                   std::uintptr_t(s.stride) * std::uintptr_t(s.height);
+        };
+        return begin(*this) < end(other) && begin(other) < end(*this);
+    }
 };
 
 // Raster operations of BitBlt, named after the platform's codes.

@@ -46,7 +46,7 @@ static_assert(sizeof(TfcPixel) == 3);
 // 255 above 255, 0 below 0, else the value.
 constexpr int ClampByte(int value) { return value > 255 ? 255 : (value < 0 ? 0 : value); }
 
-// The upper bound is tested first, so low > high gives high.
+// The upper bound is tested first.
 constexpr int Clamp(int value, int low, int high) { return value > high ? high : (value < low ? low : value); }
 
 constexpr TfcPixel MakePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) { return {blue, green, red}; }

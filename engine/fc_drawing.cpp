@@ -34,15 +34,6 @@ class PaletteSelection {
     const TLogPalette* previous_;
 };
 
-// Whether two surfaces' pixel memory overlaps.
-bool SharesMemory(const TPixelSurface& a, const TPixelSurface& b) {
-    const auto begin = [](const TPixelSurface& s) { return reinterpret_cast<std::uintptr_t>(s.bits); };
-    const auto end = [&](const TPixelSurface& s) {
-        return begin(s) + std::uintptr_t(s.stride) * std::uintptr_t(s.height);
-    };
-    return begin(a) < end(b) && begin(b) < end(a);
-}
-
 // The resample's source columns: per target column the byte offsets of its left and right
 // neighbour in a source row, and per target byte the fraction of its column.
 struct ResampleColumns {
@@ -55,7 +46,7 @@ struct ResampleColumns {
             left[i] = 3 * std::uint32_t(x0);
             right[i] = 3 * std::uint32_t(x1);
             fraction[3 * i] = fraction[3 * i + 1] = fraction[3 * i + 2] = std::uint16_t(fx & 0x7FFF);
-            // 4 bytes from a neighbour stay within the row's pixels unless it is the last pixel.
+            // Left and right neighbour, 6 bytes, can be read as 8 while the right one is not the last pixel.
             if (x1 < w - 1) wideColumns = i + 1;
         }
     }
@@ -63,7 +54,7 @@ struct ResampleColumns {
     std::size_t bytes;  // of a target row
     std::vector<std::uint32_t> left, right;
     std::vector<std::uint16_t> fraction;
-    std::size_t wideColumns = 0;  // the leading columns whose neighbours may be read 4 bytes at a time
+    std::size_t wideColumns = 0;  // the leading columns whose neighbours may be read 8 bytes at a time
 };
 
 // A source row expanded to the target's columns: the left and the right neighbour's bytes
@@ -74,16 +65,23 @@ struct ExpandedRow {
         : left(columns.bytes + 1), right(columns.bytes + 1) {}
 
     void Expand(const ResampleColumns& columns, const std::uint8_t* row, int y) {
-        std::uint8_t* l = left.data();
-        std::uint8_t* r = right.data();
-        const std::size_t count = columns.left.size();
-        for (std::size_t i = 0; i < columns.wideColumns; ++i) {
-            std::memcpy(l + 3 * i, row + columns.left[i], 4);
-            std::memcpy(r + 3 * i, row + columns.right[i], 4);
+        // Locals: the byte stores below could otherwise alias them, and they would be reloaded per column.
+        std::uint8_t* const l = left.data();
+        std::uint8_t* const r = right.data();
+        const std::uint32_t* const leftOffset = columns.left.data();
+        const std::uint32_t* const rightOffset = columns.right.data();
+        const std::size_t wide = columns.wideColumns, count = columns.left.size();
+        for (std::size_t i = 0; i < wide; ++i) {
+            // The left neighbour's 3 bytes, then the right one's (x86 is little-endian).
+            std::uint64_t pair;
+            std::memcpy(&pair, row + leftOffset[i], 8);
+            const std::uint32_t leftBytes = std::uint32_t(pair), rightBytes = std::uint32_t(pair >> 24);
+            std::memcpy(l + 3 * i, &leftBytes, 4);
+            std::memcpy(r + 3 * i, &rightBytes, 4);
         }
-        for (std::size_t i = columns.wideColumns; i < count; ++i) {
-            std::memcpy(l + 3 * i, row + columns.left[i], 3);
-            std::memcpy(r + 3 * i, row + columns.right[i], 3);
+        for (std::size_t i = wide; i < count; ++i) {
+            std::memcpy(l + 3 * i, row + leftOffset[i], 3);
+            std::memcpy(r + 3 * i, row + rightOffset[i], 3);
         }
         sourceRow = y;
     }
@@ -95,7 +93,7 @@ struct ExpandedRow {
 // One target row of the resample, byte by byte: a0 and a1 are the upper source row's left and
 // right neighbours, b0 and b1 the lower row's, fraction the column's fraction, wy the row's.
 // Built for AVX2 as well, chosen at run time where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void ResampleRow(
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void ResampleRow(
     const std::uint8_t* a0, const std::uint8_t* a1, const std::uint8_t* b0, const std::uint8_t* b1,
     const std::uint16_t* fraction, std::uint32_t wy, std::size_t bytes, std::uint8_t* __restrict out) {
     const std::uint32_t iwy = 32768 - wy;
@@ -161,7 +159,8 @@ void TfcBitmap::SmoothStretchDraw(TCanvas& canvas, const TRect& rect) const {
     // the same bytes as drawing a resampled copy, without making and copying one.
     const TPixelSurface surface = canvas.Surface();
     if (!Transparent() && !surface.empty() && rect.Left >= 0 && rect.Top >= 0 &&
-        rect.Right <= surface.width && rect.Bottom <= surface.height && !SharesMemory(surface, Surface())) {
+        rect.Right <= surface.width && rect.Bottom <= surface.height &&
+        !surface.SharesMemoryWith(Surface())) {
         SmoothResample({surface.row(rect.Top) + 3 * rect.Left, rect.Width(), rect.Height(), surface.stride});
         canvas.Changed(rect);
         return;

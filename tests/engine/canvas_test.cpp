@@ -318,7 +318,7 @@ TEST(TCanvasMaskedBlt, DrawsThePictureWhereTheMaskIsWhiteOnly) {
     const Rows picture = Pattern(3, 2);
     const Rows mask = {{0xFFFFFF, 0x000000, 0xFFFFFF}, {0x000000, 0xFFFFFF, 0xFFFFFF}};
     for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, 0}, std::pair{3, 3}}) {
-        SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
+        SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
         Surface from(picture), masking(mask);
         CanvasOn target(Background(5, 4));
         target.canvas.MaskedBlt(x, y, from.Get(), masking.Get());

@@ -611,6 +611,15 @@ TEST(TfcBitmapFile, AssignedEightBitBitmapIsSavedAsEightBitsWithItsTable) {
         EXPECT_EQ(written.ColorTable()[i].Red, table[i].Red) << "entry " << i;
     }
     EXPECT_EQ(Read(written), pixels);
+
+    TfcBitmap loaded;
+    loaded.LoadFromFile(folder.File("eight.bmp"));
+    EXPECT_EQ(loaded.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(Read(loaded), pixels);
+    for (std::size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(loaded.ColorTable()[i].Blue, table[i].Blue) << "entry " << i;
+        EXPECT_EQ(loaded.ColorTable()[i].Red, table[i].Red) << "entry " << i;
+    }
 }
 
 // ---- Memory image ---------------------------------------------------------------

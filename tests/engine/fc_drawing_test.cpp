@@ -158,6 +158,10 @@ TEST(TfcBitmapDraw, RectOfAnotherSizeStretchesPlainlyOrSmoothly) {
         {kPicture, true, Rect(1, 1, 8, 3), SmoothResample(kPicture, 7, 2)},
         {kPicture, false, Rect(2, 0, 4, 3), PlainStretch(kPicture, 2, 3)},
         {kPicture, true, Rect(2, 0, 4, 3), SmoothResample(kPicture, 2, 3)},
+        // Over the canvas's edges: clipped.
+        {kPicture, false, Rect(5, -1, 11, 3), PlainStretch(kPicture, 6, 4)},
+        {kPicture, true, Rect(-2, 1, 6, 6), SmoothResample(kPicture, 8, 5)},
+        {kPicture, true, Rect(4, 2, 12, 7), SmoothResample(kPicture, 8, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.smooth ? "smooth" : "plain") + " into " + std::to_string(c.rect.Width()) +
@@ -168,6 +172,19 @@ TEST(TfcBitmapDraw, RectOfAnotherSizeStretchesPlainlyOrSmoothly) {
         Target target(9, 4);
         picture.Draw(target.Canvas(), c.rect);
         EXPECT_EQ(target.Pixels(), Place(Background(9, 4), c.expected, c.rect.Left, c.rect.Top));
+    }
+}
+
+TEST(TfcBitmapDraw, SmoothStretchOntoItsOwnCanvasReadsTheOriginalPicture) {
+    const Rows original = Noise(5, 4, 11);
+    for (const TRect rect : {Rect(0, 0, 10, 8), Rect(1, 1, 4, 3)}) {
+        SCOPED_TRACE(std::to_string(rect.Width()) + " x " + std::to_string(rect.Height()));
+        TfcBitmap picture;
+        SetPicture(picture, original);
+        picture.SetSmoothStretching(true);
+        picture.Draw(picture.Canvas(), rect);
+        EXPECT_EQ(Read(picture), Place(original, SmoothResample(original, rect.Width(), rect.Height()),
+                                       rect.Left, rect.Top));
     }
 }
 
@@ -223,8 +240,8 @@ TEST(TfcBitmapSmoothStretchDraw, MatchesTheWrittenOutResampleOnLargerPictures) {
     struct Case {
         int width, height, targetWidth, targetHeight;
     };
-    for (const Case c :
-         {Case{5, 3, 7, 4}, Case{7, 5, 3, 2}, Case{3, 4, 8, 1}, Case{13, 11, 29, 17}, Case{31, 9, 6, 23}}) {
+    for (const Case c : {Case{5, 3, 7, 4}, Case{7, 5, 3, 2}, Case{3, 4, 8, 1}, Case{13, 11, 29, 17},
+                         Case{31, 9, 6, 23}, Case{8, 6, 19, 13}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " into " +
                      std::to_string(c.targetWidth) + " x " + std::to_string(c.targetHeight));
         const Rows source = Noise(c.width, c.height, std::uint32_t(c.width * 100 + c.height));
@@ -504,29 +521,52 @@ TfcBitmap::TColorTable PaletteTable(bool zeroFirstEntry) {
     return table;
 }
 
+// The rows with every pixel replaced by its nearest table colour (squared distance, first of equals).
+Rows MapToTable(Rows rows, const TfcBitmap::TColorTable& table) {
+    for (auto& row : rows)
+        for (auto& pixel : row) {
+            const std::uint32_t original = pixel;
+            long best = -1;
+            for (const TRGBQuad& q : table) {
+                const long dr = long(q.Red) - long(original >> 16),
+                           dg = long(q.Green) - long(original >> 8 & 0xFF),
+                           db = long(q.Blue) - long(original & 0xFF);
+                const long distance = dr * dr + dg * dg + db * db;
+                if (best >= 0 && distance >= best) continue;
+                best = distance;
+                pixel = std::uint32_t(q.Red) << 16 | std::uint32_t(q.Green) << 8 | q.Blue;
+            }
+        }
+    return rows;
+}
+
 TEST(TfcBitmapDraw, RespectPaletteOnAPaletteDisplayDrawsTheTablesNearestColours) {
     const Rows picture = {{0xBE140A, 0x10A020, 0xF0F0F8}};
-    const Rows mapped = {{0xC80000, 0x00B400, 0xFFFFFF}};
+    ASSERT_EQ(MapToTable(picture, PaletteTable(false)), (Rows{{0xC80000, 0x00B400, 0xFFFFFF}}));
     struct Case {
         const char* name;
         int displayBits;
         bool respectPalette;
         bool zeroFirstEntry;
         int drawnWidth;
+        bool smooth;
         bool mapsColours;
     };
     const Case cases[] = {
-        {"8-bit display", 8, true, false, 3, true},
-        {"4-bit display", 4, true, false, 3, true},
-        {"8-bit display, stretched", 8, true, false, 6, true},
-        {"24-bit display", 24, true, false, 3, false},
-        {"palette not respected", 8, false, false, 3, false},
-        {"first table entry all zero", 8, true, true, 3, false},
+        {"8-bit display", 8, true, false, 3, false, true},
+        {"4-bit display", 4, true, false, 3, false, true},
+        {"8-bit display, stretched", 8, true, false, 6, false, true},
+        {"8-bit display, smoothly stretched", 8, true, false, 6, true, true},
+        {"24-bit display", 24, true, false, 3, false, false},
+        {"24-bit display, smoothly stretched", 24, true, false, 6, true, false},
+        {"palette not respected", 8, false, false, 3, false, false},
+        {"first table entry all zero", 8, true, true, 3, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfcBitmap bitmap;
         SetPicture(bitmap, picture);
+        bitmap.SetSmoothStretching(c.smooth);
         bitmap.SetRespectPalette(c.respectPalette);
         bitmap.ColorTable() = PaletteTable(c.zeroFirstEntry);
         Target target(7, 2);
@@ -539,7 +579,9 @@ TEST(TfcBitmapDraw, RespectPaletteOnAPaletteDisplayDrawsTheTablesNearestColours)
             SetPicture(other, picture);
             other.Draw(target.Canvas(), Rect(0, 1, 3, 2));
         }
-        const Rows drawn = PlainStretch(c.mapsColours ? mapped : picture, c.drawnWidth, 1);
+        const Rows stretched =
+            c.smooth ? SmoothResample(picture, c.drawnWidth, 1) : PlainStretch(picture, c.drawnWidth, 1);
+        const Rows drawn = c.mapsColours ? MapToTable(stretched, PaletteTable(false)) : stretched;
         EXPECT_EQ(target.Pixels(), Place(Place(Background(7, 2), drawn, 1, 0), picture, 0, 1));
     }
 }
