@@ -2,6 +2,7 @@
 
 #include "engine/bitmap.h"
 #include "engine/errors.h"
+#include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kTestData = PIXMERGE_TESTDATA;
+using testing_support::kTestData;
 
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -281,6 +282,7 @@ const std::map<std::string, RgbaPicture>* References() {
 }
 
 TEST(BmpCorpus, ManifestAndSnapshotAgree) {
+    SKIP_WITHOUT_TEST_DATA();
     const std::vector<ManifestRow> rows = BmpManifestRows();
     ASSERT_GE(rows.size(), 70u) << "BMP rows of " << (kTestData / "MANIFEST.tsv");
     for (const Outcome& outcome : kSnapshot)
@@ -292,6 +294,7 @@ TEST(BmpCorpus, ManifestAndSnapshotAgree) {
 class BmpCorpusTest : public testing::TestWithParam<ManifestRow> {};
 
 TEST_P(BmpCorpusTest, ReadsAsTheManifestSays) {
+    SKIP_WITHOUT_TEST_DATA();
     const ManifestRow& row = GetParam();
     const Outcome* snapshot = SnapshotOf(row.path);
     if (row.expected != "good") {
@@ -364,6 +367,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BmpCorpusTest);
 
 // Loading, saving and loading again keeps format, colour table and pixels.
 TEST(BmpCorpus, LoadSaveLoadKeepsThePicture) {
+    SKIP_WITHOUT_TEST_DATA();
     for (const char* path :
          {"bmp/g/pal1wb.bmp", "bmp/g/pal4.bmp", "bmp/g/pal8-0.bmp", "bmp/g/pal8gs.bmp", "bmp/q/pal8os2sp.bmp",
           "bmp/g/rgb16.bmp", "bmp/g/rgb16-565.bmp", "bmp/g/rgb24.bmp", "bmp/g/rgb32.bmp"}) {
@@ -742,6 +746,7 @@ class OneWayBuffer : public std::streambuf {
 
 // Pipes cannot seek, and some callers ask the stream to throw on failure.
 TEST(BmpReader, ReadsStreamsThatCannotSeekOrThatThrow) {
+    SKIP_WITHOUT_TEST_DATA();
     for (const char* path : {"bmp/g/pal8v5.bmp", "bmp/g/pal8rle.bmp", "bmp/g/rgb24.bmp"}) {
         SCOPED_TRACE(path);
         const std::string bytes = ReadFileBytes(kTestData / path);
