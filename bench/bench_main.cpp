@@ -1,3 +1,5 @@
 #include "ratio_reporter.h"
 
-int main(int argc, char** argv) { return pixmerge::bench::RunWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+    return pixmerge::bench::RunWithRatios(argc, argv);
+}

@@ -20,7 +20,8 @@ void Configure(benchmark::internal::Benchmark* b) {
 
 std::string PhotoFile() {
     static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "pixmerge-bench-photo.bmp").string();
+        const std::string file =
+            (std::filesystem::temp_directory_path() / "pixmerge-bench-photo.bmp").string();
         TfcBitmap photo;
         FillPhoto(photo, kPhotoWidth, kPhotoHeight);
         photo.SaveToFile(file);
@@ -32,7 +33,8 @@ std::string PhotoFile() {
 void BmpLoad(benchmark::State& state) {
     const std::string file = PhotoFile();
     TfcBitmap bitmap;
-    for (auto _ : state) bitmap.LoadFromFile(file);
+    for (auto _ : state)
+        bitmap.LoadFromFile(file);
 }
 BENCHMARK(BmpLoad)->Apply(Configure);
 
@@ -40,7 +42,8 @@ void BmpSave(benchmark::State& state) {
     TfcBitmap photo;
     FillPhoto(photo, kPhotoWidth, kPhotoHeight);
     const std::string file = (std::filesystem::temp_directory_path() / "pixmerge-bench-save.bmp").string();
-    for (auto _ : state) photo.SaveToFile(file);
+    for (auto _ : state)
+        photo.SaveToFile(file);
     std::filesystem::remove(file);
 }
 BENCHMARK(BmpSave)->Apply(Configure);
@@ -56,7 +59,8 @@ void BmpSaveToStream(benchmark::State& state) {
     std::ostream stream(&discard);
     TfcBitmap photo;
     FillPhoto(photo, kPhotoWidth, kPhotoHeight);
-    for (auto _ : state) photo.SaveToStream(stream);
+    for (auto _ : state)
+        photo.SaveToStream(stream);
 }
 BENCHMARK(BmpSaveToStream)->Apply(Configure);
 
@@ -66,7 +70,8 @@ void Stretch(benchmark::State& state, int fromWidth, int fromHeight, int toWidth
     FillPhoto(source, fromWidth, fromHeight);
     source.SetSmoothStretching(smooth);
     target.SetSize(toWidth, toHeight);
-    for (auto _ : state) target.Canvas().StretchDraw(Rect(0, 0, toWidth, toHeight), source);
+    for (auto _ : state)
+        target.Canvas().StretchDraw(Rect(0, 0, toWidth, toHeight), source);
 }
 BENCHMARK_CAPTURE(Stretch, PlainDown_4000x3000_to_1000x750, 4000, 3000, 1000, 750, false)->Apply(Configure);
 BENCHMARK_CAPTURE(Stretch, SmoothDown_4000x3000_to_1000x750, 4000, 3000, 1000, 750, true)->Apply(Configure);
@@ -77,7 +82,8 @@ void TileDraw300x200(benchmark::State& state) {
     TfcBitmap tile, target;
     FillPhoto(tile, 300, 200);
     target.SetSize(kPhotoWidth, kPhotoHeight);
-    for (auto _ : state) tile.TileDraw(target.Canvas(), Rect(0, 0, kPhotoWidth, kPhotoHeight));
+    for (auto _ : state)
+        tile.TileDraw(target.Canvas(), Rect(0, 0, kPhotoWidth, kPhotoHeight));
 }
 BENCHMARK(TileDraw300x200)->Apply(Configure);
 

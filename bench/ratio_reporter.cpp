@@ -22,7 +22,11 @@ void Memcpy36MB(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(Memcpy36MB)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(Memcpy36MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -17,13 +17,15 @@ using namespace pixmerge;
 constexpr int kUsageStatus = 2;
 
 void PrintHelp() {
-    std::cout << "Usage:\n"
-                 "  pixmerge apply INPUT OUTPUT OP...   read INPUT (a BMP file), apply the operations in order,\n"
-                 "                                      write OUTPUT as a BMP file at the input's bit depth\n"
-                 "  pixmerge sample OUTPUT [W H]        write a generated sample picture (default 640 x 480)\n"
-                 "  pixmerge --help                     show this text\n"
-                 "\nOperations (OP):\n";
-    for (const std::string& line : cli::OperationHelp()) std::cout << "  " << line << "\n";
+    std::cout
+        << "Usage:\n"
+           "  pixmerge apply INPUT OUTPUT OP...   read INPUT (a BMP file), apply the operations in order,\n"
+           "                                      write OUTPUT as a BMP file at the input's bit depth\n"
+           "  pixmerge sample OUTPUT [W H]        write a generated sample picture (default 640 x 480)\n"
+           "  pixmerge --help                     show this text\n"
+           "\nOperations (OP):\n";
+    for (const std::string& line : cli::OperationHelp())
+        std::cout << "  " << line << "\n";
     std::cout << "\nOn any error, one line goes to standard error, the exit status is 2 and OUTPUT is\n"
                  "not written (an existing OUTPUT is left as it was).\n";
 }
@@ -31,14 +33,16 @@ void PrintHelp() {
 int Apply(const std::vector<std::string>& args) {
     if (args.size() < 2) throw cli::UsageError("apply needs INPUT and OUTPUT");
     std::vector<cli::Operation> operations;
-    for (std::size_t i = 2; i < args.size(); ++i) operations.push_back(cli::ParseOperation(args[i]));
+    for (std::size_t i = 2; i < args.size(); ++i)
+        operations.push_back(cli::ParseOperation(args[i]));
 
     TfcBitmap bitmap;
     bitmap.LoadFromFile(args[0]);
-    for (const cli::Operation& operation : operations) operation.run(bitmap);
+    for (const cli::Operation& operation : operations)
+        operation.run(bitmap);
     bitmap.SaveToFile(args[1]);
-    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote " << bitmap.Width()
-              << " x " << bitmap.Height() << " pixels to " << args[1] << "\n";
+    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote "
+              << bitmap.Width() << " x " << bitmap.Height() << " pixels to " << args[1] << "\n";
     return 0;
 }
 

@@ -29,8 +29,9 @@ public:
 
     void ExpectCount(std::size_t least, std::size_t most) const {
         if (values_.size() < least || values_.size() > most)
-            Fail(least == most ? "takes " + std::to_string(least) + " argument(s)"
-                               : "takes " + std::to_string(least) + " to " + std::to_string(most) + " arguments");
+            Fail(least == most
+                     ? "takes " + std::to_string(least) + " argument(s)"
+                     : "takes " + std::to_string(least) + " to " + std::to_string(most) + " arguments");
     }
 
     int Integer(std::size_t index, int low, int high) const {
@@ -115,7 +116,8 @@ Operation ParseOperation(const std::string& text) {
 
 std::vector<std::string> OperationHelp() {
     std::vector<std::string> lines;
-    for (const auto& [name, kind] : Kinds()) lines.push_back(kind.usage);
+    for (const auto& [name, kind] : Kinds())
+        lines.push_back(kind.usage);
     return lines;
 }
 

@@ -17,7 +17,8 @@ TRGBQuad Quad(int red, int green, int blue) {
 std::vector<TColor> TableColors(const std::vector<TRGBQuad>& table) {
     std::vector<TColor> colors;
     colors.reserve(table.size());
-    for (const TRGBQuad& q : table) colors.push_back(RGB(q.Red, q.Green, q.Blue));
+    for (const TRGBQuad& q : table)
+        colors.push_back(RGB(q.Red, q.Green, q.Blue));
     return colors;
 }
 
@@ -58,13 +59,16 @@ std::vector<TRGBQuad> DefaultColorTable(int bitCount) {
         table.assign(std::begin(vga), std::end(vga));
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b) table.push_back(Quad(51 * r, 51 * g, 51 * b));
-        for (int i = 1; table.size() < 256; ++i) table.push_back(Quad(i * 10, i * 10, i * 10));
+                for (int b = 0; b < 6; ++b)
+                    table.push_back(Quad(51 * r, 51 * g, 51 * b));
+        for (int i = 1; table.size() < 256; ++i)
+            table.push_back(Quad(i * 10, i * 10, i * 10));
         return table;
     }
     // Other palette depths (2 bits): an even grey ramp.
     const int count = 1 << bitCount;
-    for (int i = 0; i < count; ++i) table.push_back(Quad(255 * i / (count - 1), 255 * i / (count - 1), 255 * i / (count - 1)));
+    for (int i = 0; i < count; ++i)
+        table.push_back(Quad(255 * i / (count - 1), 255 * i / (count - 1), 255 * i / (count - 1)));
     return table;
 }
 
@@ -72,7 +76,9 @@ TBitmap::TBitmap() {
     canvas_.OnAreaChanged = [this](const TRect& area) { ReduceToDepth(area); };
 }
 
-TBitmap::~TBitmap() { canvas_.OnAreaChanged = nullptr; }
+TBitmap::~TBitmap() {
+    canvas_.OnAreaChanged = nullptr;
+}
 
 void TBitmap::AttachCanvas() {
     if (Empty())
@@ -217,12 +223,13 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     // The picture at the rect's size, and a mask of its key colour.
     TBitmap picture;
     picture.SetSize(rect.Width(), rect.Height());
-    picture.Canvas().StretchBlt(Rect(0, 0, rect.Width(), rect.Height()), Surface(), Rect(0, 0, width_, height_));
+    picture.Canvas().StretchBlt(Rect(0, 0, rect.Width(), rect.Height()), Surface(),
+                                Rect(0, 0, width_, height_));
     TBitmap mask;
     mask.Assign(&picture);
     const std::uint8_t* corner = ScanLine(height_ - 1);
     MaskSurface(mask.Surface(), transparentColor_ == clNone ? TfcPixel{corner[0], corner[1], corner[2]}
-                                                           : ColorToPixel(transparentColor_));
+                                                            : ColorToPixel(transparentColor_));
     canvas.MaskedBlt(rect.Left, rect.Top, picture.Surface(), mask.Surface());
 }
 
@@ -248,6 +255,8 @@ void TBitmap::LoadFromStream(std::istream& stream) {
     Changed(this);
 }
 
-void TBitmap::SaveToStream(std::ostream& stream) const { WriteBmp(stream, *this); }
+void TBitmap::SaveToStream(std::ostream& stream) const {
+    WriteBmp(stream, *this);
+}
 
 }  // namespace pixmerge

@@ -68,7 +68,7 @@ std::uint32_t U32(const std::uint8_t* p) {
 // The stream, with the position counted from the start of the file, and the
 // file's size when the stream can tell it.
 class Input {
-  public:
+public:
     explicit Input(std::istream& stream) : stream_(stream) {
         const std::istream::pos_type start = stream_.tellg();
         if (start == std::istream::pos_type(-1)) return;
@@ -121,7 +121,7 @@ class Input {
         return data;
     }
 
-  private:
+private:
     std::istream& stream_;
     std::uint64_t position_ = 0;
     std::optional<std::uint64_t> size_;
@@ -129,7 +129,7 @@ class Input {
 
 // One colour channel of a 16- or 32-bit pixel: its mask and how its value widens to 8 bits.
 class Channel {
-  public:
+public:
     Channel() = default;
     Channel(std::uint32_t mask, int bitCount, const char* name) : mask_(mask) {
         if (mask == 0) Fail(std::string("The BMP bit-field mask for ") + name + " is empty.");
@@ -152,7 +152,7 @@ class Channel {
         return bits_ <= 16 ? table_[value] : Widen(value);
     }
 
-  private:
+private:
     std::uint8_t Widen(std::uint32_t value) const {
         if (bits_ > 8) {
             const std::uint64_t max = (std::uint64_t(1) << bits_) - 1;
@@ -264,15 +264,9 @@ void CheckDepth(const Header& header, Coding coding) {
                  " bits per pixel, but the BMP header gives " + std::to_string(bits) + ".");
     };
     switch (coding) {
-        case Coding::kRle4:
-            need(4, "RLE4");
-            return;
-        case Coding::kRle8:
-            need(8, "RLE8");
-            return;
-        case Coding::kRle24:
-            need(24, "RLE24");
-            return;
+        case Coding::kRle4: need(4, "RLE4"); return;
+        case Coding::kRle8: need(8, "RLE8"); return;
+        case Coding::kRle24: need(24, "RLE24"); return;
         case Coding::kBitFields:
             if (bits != 16 && bits != 32)
                 Fail("Bit-field BMP pictures have 16 or 32 bits per pixel, but the header gives " +
@@ -293,23 +287,18 @@ struct Format {
 Format FormatOf(int bitCount, const std::array<std::uint32_t, 3>& masks) {
     using M = std::array<std::uint32_t, 3>;
     switch (bitCount) {
-        case 1:
-            return {TPixelFormat::pf1bit};
-        case 4:
-            return {TPixelFormat::pf4bit};
-        case 8:
-            return {TPixelFormat::pf8bit};
+        case 1: return {TPixelFormat::pf1bit};
+        case 4: return {TPixelFormat::pf4bit};
+        case 8: return {TPixelFormat::pf8bit};
         case 16:
             if (masks == M{0x7C00, 0x3E0, 0x1F}) return {TPixelFormat::pf15bit};
             if (masks == M{0xF800, 0x7E0, 0x1F}) return {TPixelFormat::pf16bit};
             return {TPixelFormat::pfCustom, 16};
-        case 24:
-            return {TPixelFormat::pf24bit};
+        case 24: return {TPixelFormat::pf24bit};
         case 32:
             if (masks == M{0xFF0000, 0xFF00, 0xFF}) return {TPixelFormat::pf32bit};
             return {TPixelFormat::pfCustom, 32};
-        default:
-            return {TPixelFormat::pfCustom, bitCount};
+        default: return {TPixelFormat::pfCustom, bitCount};
     }
 }
 
@@ -588,29 +577,17 @@ struct Layout {
 Layout LayoutOf(const BmpPicture& picture) {
     Layout layout;
     switch (picture.format) {
-        case TPixelFormat::pf1bit:
-            layout.bitCount = 1;
-            break;
-        case TPixelFormat::pf4bit:
-            layout.bitCount = 4;
-            break;
-        case TPixelFormat::pf8bit:
-            layout.bitCount = 8;
-            break;
-        case TPixelFormat::pf15bit:
-            layout.bitCount = 16;
-            break;
+        case TPixelFormat::pf1bit: layout.bitCount = 1; break;
+        case TPixelFormat::pf4bit: layout.bitCount = 4; break;
+        case TPixelFormat::pf8bit: layout.bitCount = 8; break;
+        case TPixelFormat::pf15bit: layout.bitCount = 16; break;
         case TPixelFormat::pf16bit:
             layout.bitCount = 16;
             layout.fiveSixFive = true;
             break;
         case TPixelFormat::pfDevice:
-        case TPixelFormat::pf24bit:
-            layout.bitCount = 24;
-            break;
-        case TPixelFormat::pf32bit:
-            layout.bitCount = 32;
-            break;
+        case TPixelFormat::pf24bit: layout.bitCount = 24; break;
+        case TPixelFormat::pf32bit: layout.bitCount = 32; break;
         case TPixelFormat::pfCustom: {
             // The nearest depth that other programs read: 2 bits as 4 with the 4-entry table,
             // other 16-bit layouts as 5-5-5 (what the bitmap keeps of them).
@@ -635,7 +612,7 @@ Layout LayoutOf(const BmpPicture& picture) {
 
 // Palette index of a pixel: the first exact match in the table, else the nearest colour.
 class PaletteIndex {
-  public:
+public:
     explicit PaletteIndex(const std::vector<TRGBQuad>& table) {
         for (const TRGBQuad& q : table)
             colors_.push_back(RGB(q.Red, q.Green, q.Blue));
@@ -655,7 +632,7 @@ class PaletteIndex {
         return lastIndex_;
     }
 
-  private:
+private:
     static std::uint32_t Key(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
         return b | g << 8 | std::uint32_t(r) << 16;
     }
@@ -729,7 +706,8 @@ void WriteBmpChecked(std::ostream& stream, const BmpPicture& picture) {
         for (int first = height - 1; first >= 0; first -= chunkRows) {
             const int rows = std::min(chunkRows, first + 1);
             for (int i = 0; i < rows; ++i)
-                std::memcpy(chunk.data() + std::size_t(i) * rowBytes, picture.pixels.row(first - i), rowBytes);
+                std::memcpy(chunk.data() + std::size_t(i) * rowBytes, picture.pixels.row(first - i),
+                            rowBytes);
             Write(stream, chunk.data(), std::size_t(rows) * rowBytes);
         }
         return;
@@ -774,7 +752,7 @@ void ReadBmp(std::istream& stream, TBitmap& bitmap) {
     // The reader checks every count itself; a stream that throws on failure would
     // stop it at the first probe (seeking a pipe, reading RLE data up to the end).
     class QuietStream {
-      public:
+    public:
         explicit QuietStream(std::istream& s) : stream_(s), mask_(s.exceptions()) {
             stream_.exceptions(std::ios::goodbit);
         }
@@ -786,7 +764,7 @@ void ReadBmp(std::istream& stream, TBitmap& bitmap) {
             }
         }
 
-      private:
+    private:
         std::istream& stream_;
         std::ios::iostate mask_;
     } quiet(stream);
@@ -794,7 +772,8 @@ void ReadBmp(std::istream& stream, TBitmap& bitmap) {
 }
 
 void WriteBmp(std::ostream& stream, const TBitmap& bitmap) {
-    WriteBmp(stream, BmpPicture{bitmap.Surface(), bitmap.PixelFormat(), bitmap.BitCount(), &bitmap.ColorTable()});
+    WriteBmp(stream,
+             BmpPicture{bitmap.Surface(), bitmap.PixelFormat(), bitmap.BitCount(), &bitmap.ColorTable()});
 }
 
 void WriteBmp(std::ostream& stream, const BmpPicture& picture) {

@@ -26,14 +26,19 @@ bool ClipSpan(int& x, int& w, int& otherX, int limit) {
 
 }  // namespace
 
-int DisplayBitsPerPixel() { return gDisplayBitsPerPixel; }
-void SetDisplayBitsPerPixel(int bits) { gDisplayBitsPerPixel = bits; }
+int DisplayBitsPerPixel() {
+    return gDisplayBitsPerPixel;
+}
+void SetDisplayBitsPerPixel(int bits) {
+    gDisplayBitsPerPixel = bits;
+}
 
 int NearestColorIndex(const std::vector<TColor>& palette, int red, int green, int blue) {
     int best = 0;
     long bestDistance = -1;
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        const int dr = RedOf(palette[i]) - red, dg = GreenOf(palette[i]) - green, db = BlueOf(palette[i]) - blue;
+        const int dr = RedOf(palette[i]) - red, dg = GreenOf(palette[i]) - green,
+                  db = BlueOf(palette[i]) - blue;
         const long distance = long(dr) * dr + long(dg) * dg + long(db) * db;
         if (bestDistance < 0 || distance < bestDistance) {
             best = int(i);
@@ -81,33 +86,38 @@ void TCanvas::Draw(int x, int y, const TGraphic& graphic) {
     graphic.Draw(*this, Bounds(x, y, graphic.Width(), graphic.Height()));
 }
 
-void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) { graphic.Draw(*this, rect); }
+void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) {
+    graphic.Draw(*this, rect);
+}
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     if (dest.Width() == sourceRect.Width() && dest.Height() == sourceRect.Height())
-        BitBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), source.surface_, sourceRect.Left, sourceRect.Top);
+        BitBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), source.surface_, sourceRect.Left,
+               sourceRect.Top);
     else
         StretchBlt(dest, source.surface_, sourceRect);
 }
 
 void TCanvas::FillRect(const TRect& rect) {
     if (surface_.empty()) return;
-    const TRect area = Rect(std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, surface_.width),
-                            std::min(rect.Bottom, surface_.height));
+    const TRect area = Rect(std::max(rect.Left, 0), std::max(rect.Top, 0),
+                            std::min(rect.Right, surface_.width), std::min(rect.Bottom, surface_.height));
     if (area.IsEmpty()) return;
     const TfcPixel pixel = ColorToPixel(brushColor_);
     std::uint8_t* first = surface_.row(area.Top) + 3 * area.Left;
-    for (int x = 0; x < area.Width(); ++x) std::memcpy(first + 3 * x, &pixel, 3);
+    for (int x = 0; x < area.Width(); ++x)
+        std::memcpy(first + 3 * x, &pixel, 3);
     for (int y = area.Top + 1; y < area.Bottom; ++y)
         std::memcpy(surface_.row(y) + 3 * area.Left, first, 3 * std::size_t(area.Width()));
     Changed(area);
 }
 
-void TCanvas::BitBlt(int x, int y, int width, int height, const TPixelSurface& source, int sourceX, int sourceY,
-                     TRasterOp op) {
+void TCanvas::BitBlt(int x, int y, int width, int height, const TPixelSurface& source, int sourceX,
+                     int sourceY, TRasterOp op) {
     if (surface_.empty() || source.empty()) return;
     if (!ClipSpan(x, width, sourceX, surface_.width) || !ClipSpan(sourceX, width, x, source.width)) return;
-    if (!ClipSpan(y, height, sourceY, surface_.height) || !ClipSpan(sourceY, height, y, source.height)) return;
+    if (!ClipSpan(y, height, sourceY, surface_.height) || !ClipSpan(sourceY, height, y, source.height))
+        return;
     const std::size_t bytes = 3 * std::size_t(width);
     // Rows may overlap when source and target are the same surface: walk them away from the overlap.
     const bool bottomUp = source.bits == surface_.bits && sourceY < y;
@@ -116,14 +126,14 @@ void TCanvas::BitBlt(int x, int y, int width, int height, const TPixelSurface& s
         std::uint8_t* d = surface_.row(y + row) + 3 * x;
         const std::uint8_t* s = source.row(sourceY + row) + 3 * sourceX;
         switch (op) {
-            case TRasterOp::SrcCopy:
-                std::memmove(d, s, bytes);
-                break;
+            case TRasterOp::SrcCopy: std::memmove(d, s, bytes); break;
             case TRasterOp::SrcInvert:
-                for (std::size_t b = 0; b < bytes; ++b) d[b] ^= s[b];
+                for (std::size_t b = 0; b < bytes; ++b)
+                    d[b] ^= s[b];
                 break;
             case TRasterOp::DstAndNotSrc:
-                for (std::size_t b = 0; b < bytes; ++b) d[b] &= std::uint8_t(~s[b]);
+                for (std::size_t b = 0; b < bytes; ++b)
+                    d[b] &= std::uint8_t(~s[b]);
                 break;
         }
     }
@@ -132,8 +142,8 @@ void TCanvas::BitBlt(int x, int y, int width, int height, const TPixelSurface& s
 
 void TCanvas::StretchBlt(const TRect& dest, const TPixelSurface& source, const TRect& sourceRect) {
     if (surface_.empty() || source.empty() || dest.IsEmpty() || sourceRect.IsEmpty()) return;
-    const TRect area = Rect(std::max(dest.Left, 0), std::max(dest.Top, 0), std::min(dest.Right, surface_.width),
-                            std::min(dest.Bottom, surface_.height));
+    const TRect area = Rect(std::max(dest.Left, 0), std::max(dest.Top, 0),
+                            std::min(dest.Right, surface_.width), std::min(dest.Bottom, surface_.height));
     if (area.IsEmpty()) return;
     const std::int64_t tw = dest.Width(), th = dest.Height();
     const std::int64_t sw = sourceRect.Width(), sh = sourceRect.Height();
@@ -203,7 +213,9 @@ const TLogPalette* TCanvas::SelectPalette(const TLogPalette* palette) {
     return previous;
 }
 
-void TCanvas::RealizePalette() { paletteRealized_ = palette_ != nullptr && DisplayBitsPerPixel() <= 8; }
+void TCanvas::RealizePalette() {
+    paletteRealized_ = palette_ != nullptr && DisplayBitsPerPixel() <= 8;
+}
 
 void TCanvas::Changed(const TRect& area) {
     if (paletteRealized_) MapToPalette(surface_, area, palette_->entries);

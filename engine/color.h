@@ -20,7 +20,9 @@ constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clGray = 0x808080;
 
 // System colours: top bit set plus the classic system colour index.
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | unsigned(index)); }
+constexpr TColor SystemColor(int index) {
+    return static_cast<TColor>(0x80000000u | unsigned(index));
+}
 constexpr TColor clBtnFace = SystemColor(15);
 constexpr TColor clWindow = SystemColor(5);
 constexpr TColor clWindowText = SystemColor(8);
@@ -29,10 +31,18 @@ constexpr TColor clHighlight = SystemColor(13);
 // Resolves a system colour to its RGB value (classic fixed table); other values pass unchanged.
 TColor ColorToRGB(TColor color);
 
-constexpr std::uint8_t RedOf(TColor rgb) { return std::uint8_t(rgb & 0xFF); }
-constexpr std::uint8_t GreenOf(TColor rgb) { return std::uint8_t((rgb >> 8) & 0xFF); }
-constexpr std::uint8_t BlueOf(TColor rgb) { return std::uint8_t((rgb >> 16) & 0xFF); }
-constexpr TColor RGB(int red, int green, int blue) { return TColor(red | (green << 8) | (blue << 16)); }
+constexpr std::uint8_t RedOf(TColor rgb) {
+    return std::uint8_t(rgb & 0xFF);
+}
+constexpr std::uint8_t GreenOf(TColor rgb) {
+    return std::uint8_t((rgb >> 8) & 0xFF);
+}
+constexpr std::uint8_t BlueOf(TColor rgb) {
+    return std::uint8_t((rgb >> 16) & 0xFF);
+}
+constexpr TColor RGB(int red, int green, int blue) {
+    return TColor(red | (green << 8) | (blue << 16));
+}
 
 // One pixel of a TfcBitmap: three bytes in memory order blue, green, red.
 struct TfcPixel {
@@ -44,15 +54,23 @@ struct TfcPixel {
 static_assert(sizeof(TfcPixel) == 3);
 
 // 255 above 255, 0 below 0, else the value.
-constexpr int ClampByte(int value) { return value > 255 ? 255 : (value < 0 ? 0 : value); }
+constexpr int ClampByte(int value) {
+    return value > 255 ? 255 : (value < 0 ? 0 : value);
+}
 
 // The upper bound is tested first.
-constexpr int Clamp(int value, int low, int high) { return value > high ? high : (value < low ? low : value); }
+constexpr int Clamp(int value, int low, int high) {
+    return value > high ? high : (value < low ? low : value);
+}
 
-constexpr TfcPixel MakePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) { return {blue, green, red}; }
+constexpr TfcPixel MakePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return {blue, green, red};
+}
 
 TfcPixel ColorToPixel(TColor color);
 
-constexpr TColor PixelToColor(TfcPixel pixel) { return RGB(pixel.Red, pixel.Green, pixel.Blue); }
+constexpr TColor PixelToColor(TfcPixel pixel) {
+    return RGB(pixel.Red, pixel.Green, pixel.Blue);
+}
 
 }  // namespace pixmerge

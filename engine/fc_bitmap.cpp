@@ -81,7 +81,8 @@ void TfcBitmap::BuildScanLines() {
         imageSize_ = bytesPerRow_ * height_;
         scanLines_.resize(std::size_t(height_));
         for (int y = 0; y < height_; ++y)
-            scanLines_[std::size_t(y)] = reinterpret_cast<TfcPixel*>(bits_ + std::ptrdiff_t(y) * bytesPerRow_);
+            scanLines_[std::size_t(y)] =
+                reinterpret_cast<TfcPixel*>(bits_ + std::ptrdiff_t(y) * bytesPerRow_);
         canvas_.Attach(Surface());
     } else {
         Clear();
@@ -96,7 +97,9 @@ void TfcBitmap::NotifyChanges() {
     }
 }
 
-void TfcBitmap::RegisterChanges(TfcChangeLink* link) { changeLinks_.push_back(link); }
+void TfcBitmap::RegisterChanges(TfcChangeLink* link) {
+    changeLinks_.push_back(link);
+}
 
 void TfcBitmap::UnRegisterChanges(TfcChangeLink* link) {
     changeLinks_.erase(std::remove(changeLinks_.begin(), changeLinks_.end(), link), changeLinks_.end());

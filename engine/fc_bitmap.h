@@ -157,7 +157,6 @@ private:
     mutable bool drawingToBitmap_ = false;
     std::vector<TfcPixel*> scanLines_;
     TColorTable colorTable_{};
-
 };
 
 }  // namespace pixmerge

@@ -5,6 +5,7 @@
 
 #include "parallel.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -16,7 +17,7 @@ namespace {
 
 // Puts a palette into a canvas for one draw and takes it out again, also on failure.
 class PaletteSelection {
-  public:
+public:
     PaletteSelection(TCanvas& canvas, const TLogPalette* palette, std::unique_ptr<TLogPalette>& owner)
         : canvas_(canvas), owner_(owner), previous_(canvas.SelectPalette(palette)) {
         canvas_.RealizePalette();
@@ -28,7 +29,7 @@ class PaletteSelection {
     PaletteSelection(const PaletteSelection&) = delete;
     PaletteSelection& operator=(const PaletteSelection&) = delete;
 
-  private:
+private:
     TCanvas& canvas_;
     std::unique_ptr<TLogPalette>& owner_;
     const TLogPalette* previous_;
@@ -51,7 +52,7 @@ struct ResampleColumns {
         }
     }
 
-    std::size_t bytes;  // of a target row
+    std::size_t bytes;  // bytes of a target row
     std::vector<std::uint32_t> left, right;
     std::vector<std::uint16_t> fraction;
     std::size_t wideColumns = 0;  // the leading columns whose neighbours may be read 8 bytes at a time
@@ -72,7 +73,8 @@ struct ExpandedRow {
         const std::uint32_t* const rightOffset = columns.right.data();
         const std::size_t wide = columns.wideColumns, count = columns.left.size();
         for (std::size_t i = 0; i < wide; ++i) {
-            // The left neighbour's 3 bytes, then the right one's (x86 is little-endian).
+            // The left neighbour's 3 bytes, then the right one's.
+            static_assert(std::endian::native == std::endian::little);
             std::uint64_t pair;
             std::memcpy(&pair, row + leftOffset[i], 8);
             const std::uint32_t leftBytes = std::uint32_t(pair), rightBytes = std::uint32_t(pair >> 24);
@@ -90,12 +92,21 @@ struct ExpandedRow {
     std::vector<std::uint8_t> left, right;
 };
 
+// On x86-64 the row kernel is also built for AVX-512, AVX2 and SSE4.2 (plain x86-64 lacks a
+// 32-bit vector multiply); the best one the processor has is chosen when the program starts.
+#if defined(__x86_64__)
+#define PIXMERGE_VECTOR_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "arch=x86-64-v2", "default")))
+#else
+#define PIXMERGE_VECTOR_CLONES
+#endif
+
 // One target row of the resample, byte by byte: a0 and a1 are the upper source row's left and
 // right neighbours, b0 and b1 the lower row's, fraction the column's fraction, wy the row's.
-// Built for AVX2 as well, chosen at run time where the processor has it.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void ResampleRow(
-    const std::uint8_t* a0, const std::uint8_t* a1, const std::uint8_t* b0, const std::uint8_t* b1,
-    const std::uint16_t* fraction, std::uint32_t wy, std::size_t bytes, std::uint8_t* __restrict out) {
+PIXMERGE_VECTOR_CLONES void ResampleRow(const std::uint8_t* a0, const std::uint8_t* a1,
+                                        const std::uint8_t* b0, const std::uint8_t* b1,
+                                        const std::uint16_t* fraction, std::uint32_t wy, std::size_t bytes,
+                                        std::uint8_t* __restrict out) {
     const std::uint32_t iwy = 32768 - wy;
     for (std::size_t e = 0; e < bytes; ++e) {
         const std::uint32_t wx = fraction[e];
@@ -158,9 +169,9 @@ void TfcBitmap::SmoothStretchDraw(TCanvas& canvas, const TRect& rect) const {
     // An opaque picture whose rect lies inside the canvas is resampled straight into the canvas:
     // the same bytes as drawing a resampled copy, without making and copying one.
     const TPixelSurface surface = canvas.Surface();
-    if (!Transparent() && !surface.empty() && rect.Left >= 0 && rect.Top >= 0 &&
-        rect.Right <= surface.width && rect.Bottom <= surface.height &&
-        !surface.SharesMemoryWith(Surface())) {
+    const bool insideCanvas = !surface.empty() && rect.Left >= 0 && rect.Top >= 0 &&
+                              rect.Right <= surface.width && rect.Bottom <= surface.height;
+    if (!Transparent() && insideCanvas && !surface.SharesMemoryWith(Surface())) {
         SmoothResample({surface.row(rect.Top) + 3 * rect.Left, rect.Width(), rect.Height(), surface.stride});
         canvas.Changed(rect);
         return;

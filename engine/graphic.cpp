@@ -24,7 +24,8 @@ namespace {
 
 std::string LowerCase(std::string_view text) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return lower;
 }
 
@@ -35,7 +36,9 @@ void TPersistent::Assign(const TPersistent* source) {
     TPersistentAccess::AssignTo(*source, *this);
 }
 
-void TPersistent::AssignTo(TPersistent& dest) const { dest.AssignError(this); }
+void TPersistent::AssignTo(TPersistent& dest) const {
+    dest.AssignError(this);
+}
 
 void TPersistent::AssignError(const TPersistent* source) const {
     const std::string sourceName = source ? source->ClassName() : "nil";

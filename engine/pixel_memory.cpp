@@ -16,9 +16,9 @@ namespace pixmerge {
 
 namespace {
 
-constexpr std::size_t kMapThreshold = 1 << 20;          // blocks from here on are mapped
-constexpr std::size_t kHugePage = 2 << 20;              // map in whole huge pages
-constexpr std::size_t kKeptBytesLimit = 512ull << 20;   // released blocks kept at most
+constexpr std::size_t kMapThreshold = 1 << 20;         // blocks from here on are mapped
+constexpr std::size_t kHugePage = 2 << 20;             // map in whole huge pages
+constexpr std::size_t kKeptBytesLimit = 512ull << 20;  // released blocks kept at most
 constexpr std::size_t kKeptBlocksLimit = 6;
 
 struct MappedBlock {
@@ -54,7 +54,8 @@ public:
                 blocks_.erase(blocks_.begin());
             }
         }
-        for (const MappedBlock& block : dropped) munmap(block.data, block.capacity);
+        for (const MappedBlock& block : dropped)
+            munmap(block.data, block.capacity);
     }
 
 private:
@@ -88,7 +89,9 @@ PixelMemory::PixelMemory(std::size_t bytes) : size_(bytes) {
     data_ = static_cast<std::uint8_t*>(mapped);
 }
 
-PixelMemory::~PixelMemory() { reset(); }
+PixelMemory::~PixelMemory() {
+    reset();
+}
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
     : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {

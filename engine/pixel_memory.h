@@ -36,7 +36,9 @@ private:
 };
 
 // Bytes of one 24-bit row padded to a multiple of 4: 3*width + width%4.
-constexpr std::int64_t BytesPerRowFor(std::int64_t width) { return 3 * width + width % 4; }
+constexpr std::int64_t BytesPerRowFor(std::int64_t width) {
+    return 3 * width + width % 4;
+}
 
 // The largest pixel memory a picture may have: its size must fit the 32-bit byte
 // count the buffer keeps, and the machine's physical memory.

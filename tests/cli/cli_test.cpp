@@ -23,7 +23,8 @@ struct Result {
 
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -40,7 +41,8 @@ protected:
 
     Result Run(const std::string& arguments) const {
         const std::string err = Path("stderr.txt");
-        const std::string command = std::string(PIXMERGE_CLI) + " " + arguments + " >/dev/null 2>" + Quote(err);
+        const std::string command =
+            std::string(PIXMERGE_CLI) + " " + arguments + " >/dev/null 2>" + Quote(err);
         const int raw = std::system(command.c_str());
         std::ifstream in(err);
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
@@ -51,7 +53,8 @@ protected:
         TfcBitmap bitmap;
         bitmap.SetSize(3, 2);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) bitmap.ScanLine(y)[x] = MakePixel(std::uint8_t(10 * x), std::uint8_t(50 * y), 7);
+            for (int x = 0; x < 3; ++x)
+                bitmap.ScanLine(y)[x] = MakePixel(std::uint8_t(10 * x), std::uint8_t(50 * y), 7);
         const std::string path = Path("in.bmp");
         bitmap.SaveToFile(path);
         return path;
@@ -124,7 +127,8 @@ TEST_F(PixmergeCommand, HelpListsTheOperations) {
     ASSERT_EQ(std::system((std::string(PIXMERGE_CLI) + " --help >" + Quote(out)).c_str()), 0);
     std::ifstream in(out);
     const std::string help(std::istreambuf_iterator<char>(in), {});
-    for (const char* word : {"apply", "resize:W,H", "mask:R,G,B", "keycolor:"}) EXPECT_NE(help.find(word), std::string::npos) << word;
+    for (const char* word : {"apply", "resize:W,H", "mask:R,G,B", "keycolor:"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
 }  // namespace

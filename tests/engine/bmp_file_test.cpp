@@ -735,12 +735,12 @@ TEST(BmpReader, GivesOpenPixelsColourTableEntryZero) {
 
 // A stream buffer that cannot seek, as a pipe.
 class OneWayBuffer : public std::streambuf {
-  public:
+public:
     explicit OneWayBuffer(std::string bytes) : bytes_(std::move(bytes)) {
         setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
     }
 
-  private:
+private:
     std::string bytes_;
 };
 
@@ -773,7 +773,7 @@ TEST(BmpReader, ReadsStreamsThatCannotSeekOrThatThrow) {
 
 // A stream buffer that takes nothing, as a full disk.
 class FullBuffer : public std::streambuf {
-  protected:
+protected:
     int_type overflow(int_type) override { return traits_type::eof(); }
     std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
