@@ -103,6 +103,38 @@ public:
     virtual void Mask(TColor rgb);
     TBitmap* GetMaskBitmap() const;
 
+    // ---- Pixel operations --------------------------------------------------
+    // In place, on the whole picture, without change notification. Integer
+    // arithmetic is exact: "div" truncates toward zero, floors are floors.
+
+    // Colour adjustments (fc_color.cpp): each channel from its own value, through a table.
+    virtual void GrayScale();
+    virtual void Lightness(int amount);
+    // Adds red/green/blue - 192 to each channel; pixels of the key colour (TransparentColor) are skipped.
+    virtual void Colorize(int red, int green, int blue);
+    virtual void Tint(int red, int green, int blue);
+    // Amounts below 0 behave as 0.
+    virtual void Saturation(int amount);
+    virtual void Invert();
+    virtual void Contrast(int amount);
+
+    // Neighbourhood filters (fc_filters.cpp). Sponge, Blur and Sharpen work in place row by row,
+    // left to right, so pixels already done are read with their new values.
+    virtual void Sponge(int amount);
+    virtual void Blur(int distance);
+    virtual void GaussianBlur(int amount);
+    virtual void Emboss();
+    virtual void Sharpen(int distance);
+
+    // Geometric transforms (fc_transforms.cpp); the size stays.
+    virtual void Flip(bool horizontal);
+    virtual void Wave(long double xDiv, long double yDiv, long double ratio, bool wrap);
+    virtual void Rotate(TPoint center, long double angle);
+
+    // Blends source in with weight amount (fc_blend.cpp). A source of another size is stretched
+    // through its own Draw when stretch is true, else EInvalidOperation.
+    void AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch);
+
     // ---- Properties --------------------------------------------------------
     bool SmoothStretching() const { return smoothStretching_; }
     void SetSmoothStretching(bool value) { smoothStretching_ = value; }

@@ -1,13 +1,16 @@
 // The pixmerge command, run as a user runs it.
 
 #include "engine/fc_bitmap.h"
+#include "engine/random.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -91,6 +94,89 @@ TEST_F(PixmergeCommand, SmoothResizeAndMask) {
     EXPECT_EQ(mask.ScanLine(0)[0], MakePixel(255, 255, 255));
 }
 
+// Each operation's words and argument order reach the engine operation they name.
+TEST_F(PixmergeCommand, EveryOperationMatchesTheEngine) {
+    const auto fill = [](TfcBitmap& bitmap, int width, int height, int seed) {
+        bitmap.SetSize(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bitmap.ScanLine(y)[x] =
+                    MakePixel(std::uint8_t(37 * x + 11 * y + seed), std::uint8_t(91 * y + 5 * x),
+                              std::uint8_t(13 * x * y + 7 * seed));
+    };
+    TfcBitmap input, overlay;
+    fill(input, 9, 7, 1);
+    fill(overlay, 4, 3, 50);
+    const std::string inputPath = Path("in.bmp"), overlayPath = Path("overlay.bmp");
+    input.SaveToFile(inputPath);
+    overlay.SaveToFile(overlayPath);
+
+    const struct {
+        std::string op;
+        std::function<void(TfcBitmap&)> engine;
+    } cases[] = {
+        {"grayscale", [](TfcBitmap& b) { b.GrayScale(); }},
+        {"lightness:-70", [](TfcBitmap& b) { b.Lightness(-70); }},
+        {"colorize:255,0,192", [](TfcBitmap& b) { b.Colorize(255, 0, 192); }},
+        {"tint:127,0,30", [](TfcBitmap& b) { b.Tint(127, 0, 30); }},
+        {"saturation:512", [](TfcBitmap& b) { b.Saturation(512); }},
+        {"invert", [](TfcBitmap& b) { b.Invert(); }},
+        {"contrast:-100", [](TfcBitmap& b) { b.Contrast(-100); }},
+        {"blur:2", [](TfcBitmap& b) { b.Blur(2); }},
+        {"gaussianblur:3", [](TfcBitmap& b) { b.GaussianBlur(3); }},
+        {"emboss", [](TfcBitmap& b) { b.Emboss(); }},
+        {"sharpen:1", [](TfcBitmap& b) { b.Sharpen(1); }},
+        {"sponge:4,99",
+         [](TfcBitmap& b) {
+             SetRandomSeed(99);
+             b.Sponge(4);
+         }},
+        {"flip:h", [](TfcBitmap& b) { b.Flip(true); }},
+        {"flip:v", [](TfcBitmap& b) { b.Flip(false); }},
+        {"rotate:37.5",
+         [](TfcBitmap& b) {
+             b.Rotate({-1, -1}, 37.5L);
+         }},
+        {"rotate:90,2,1",
+         [](TfcBitmap& b) {
+             b.Rotate({2, 1}, 90);
+         }},
+        {"wave:3,2,2.5", [](TfcBitmap& b) { b.Wave(3, 2, 2.5L, false); }},
+        {"wave:3,2,4,wrap", [](TfcBitmap& b) { b.Wave(3, 2, 4, true); }},
+        {"keycolor:37,0,0 colorize:0,0,0",
+         [](TfcBitmap& b) {
+             b.SetTransparentColor(RGB(37, 0, 0));
+             b.Colorize(0, 0, 0);
+         }},
+        {"blend:" + overlayPath + ",128",
+         [&](TfcBitmap& b) {
+             TfcBitmap o;
+             o.LoadFromFile(overlayPath);
+             b.AlphaBlend(o, 128, true);
+         }},
+        {"blend:" + overlayPath + ",200,transparent,smooth",
+         [&](TfcBitmap& b) {
+             TfcBitmap o;
+             o.LoadFromFile(overlayPath);
+             o.SetTransparent(true);
+             o.SetSmoothStretching(true);
+             b.AlphaBlend(o, 200, true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        const Result result = Run("apply " + Quote(inputPath) + " " + Quote(Path("out.bmp")) + " " + c.op);
+        ASSERT_EQ(result.status, 0) << result.err;
+        TfcBitmap expected, actual;
+        expected.LoadFromFile(inputPath);
+        c.engine(expected);
+        actual.LoadFromFile(Path("out.bmp"));
+        ASSERT_EQ(actual.Width(), expected.Width());
+        ASSERT_EQ(actual.Height(), expected.Height());
+        EXPECT_EQ(0, std::memcmp(actual.Bits(), expected.Bits(), std::size_t(expected.ImageSize())));
+    }
+}
+
 TEST_F(PixmergeCommand, ErrorsExitWithStatus2AndLeaveOutputAlone) {
     const std::string input = WriteInput();
     const std::string output = Path("out.bmp");
@@ -111,6 +197,13 @@ TEST_F(PixmergeCommand, ErrorsExitWithStatus2AndLeaveOutputAlone) {
         {"out of range", "apply " + Quote(input) + " " + Quote(output) + " keycolor:256,0,0"},
         {"unreadable input", "apply " + Quote(Path("missing.bmp")) + " " + Quote(output) + " resize:2,2"},
         {"not a bitmap", "apply " + Quote(output) + " " + Quote(output) + " resize:2,2"},
+        {"bad flip", "apply " + Quote(input) + " " + Quote(output) + " flip:x"},
+        {"angle not a number", "apply " + Quote(input) + " " + Quote(output) + " rotate:ninety"},
+        {"wave word", "apply " + Quote(input) + " " + Quote(output) + " wave:1,2,3,wrapped"},
+        {"blend amount", "apply " + Quote(input) + " " + Quote(output) + " blend:" + Quote(input) + ",256"},
+        {"blend missing file",
+         "apply " + Quote(input) + " " + Quote(output) + " blend:" + Quote(Path("none.bmp")) + ",9"},
+        {"operand on invert", "apply " + Quote(input) + " " + Quote(output) + " invert:3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -127,7 +220,27 @@ TEST_F(PixmergeCommand, HelpListsTheOperations) {
     ASSERT_EQ(std::system((std::string(PIXMERGE_CLI) + " --help >" + Quote(out)).c_str()), 0);
     std::ifstream in(out);
     const std::string help(std::istreambuf_iterator<char>(in), {});
-    for (const char* word : {"apply", "resize:W,H", "mask:R,G,B", "keycolor:"})
+    for (const char* word : {"apply",
+                             "resize:W,H",
+                             "mask:R,G,B",
+                             "keycolor:",
+                             "grayscale",
+                             "lightness:N",
+                             "colorize:R,G,B",
+                             "tint:R,G,B",
+                             "saturation:N",
+                             "invert",
+                             "contrast:N",
+                             "blur:D",
+                             "gaussianblur:N",
+                             "emboss",
+                             "sharpen:D",
+                             "sponge:N[,SEED]",
+                             "flip:h",
+                             "flip:v",
+                             "rotate:ANGLE[,CX,CY]",
+                             "wave:XDIV,YDIV,RATIO[,wrap]",
+                             "blend:FILE,AMOUNT[,transparent][,smooth]"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

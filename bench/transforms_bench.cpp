@@ -1,0 +1,2 @@
+#include "photo.h"
+#include "ratio_reporter.h"

@@ -1,0 +1,3 @@
+#include "engine/fc_bitmap.h"
+
+#include <gtest/gtest.h>
