@@ -36,8 +36,9 @@ BENCHMARK_CAPTURE(Adjust, Tint_60_20_100, [](TfcBitmap& b) { b.Tint(60, 20, 100)
 BENCHMARK_CAPTURE(Adjust, Saturation_512, [](TfcBitmap& b) { b.Saturation(512); })->Apply(Configure);
 BENCHMARK_CAPTURE(Adjust, Invert, [](TfcBitmap& b) { b.Invert(); })->Apply(Configure);
 BENCHMARK_CAPTURE(Adjust, Contrast_100, [](TfcBitmap& b) { b.Contrast(100); })->Apply(Configure);
-BENCHMARK_CAPTURE(Adjust, Colorize_240_160_200, [](TfcBitmap& b) { b.Colorize(240, 160, 200); })
-    ->Apply(Configure);
+BENCHMARK_CAPTURE(Adjust, Colorize_240_160_200, [](TfcBitmap& b) {
+    b.Colorize(240, 160, 200);
+})->Apply(Configure);
 // With a key colour every pixel is also compared with it.
 BENCHMARK_CAPTURE(Adjust, Colorize_Keyed, [](TfcBitmap& b) {
     b.SetTransparentColor(clWhite);

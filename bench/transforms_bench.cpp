@@ -1,2 +1,45 @@
+// Flip, rotate and wave of a 4000 x 3000 picture.
+
 #include "photo.h"
 #include "ratio_reporter.h"
+
+#include "engine/fc_bitmap.h"
+
+namespace pixmerge::bench {
+
+namespace {
+
+void Configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+}
+
+void Flip(benchmark::State& state, bool horizontal) {
+    TfcBitmap photo;
+    FillPhoto(photo, kPhotoWidth, kPhotoHeight);
+    for (auto _ : state)
+        photo.Flip(horizontal);
+}
+BENCHMARK_CAPTURE(Flip, LeftRight, true)->Apply(Configure);
+BENCHMARK_CAPTURE(Flip, TopBottom, false)->Apply(Configure);
+
+// Every pixel is taken from another place: the picture turns about its centre each time.
+void Rotate30(benchmark::State& state) {
+    TfcBitmap photo;
+    FillPhoto(photo, kPhotoWidth, kPhotoHeight);
+    for (auto _ : state)
+        photo.Rotate({-1, -1}, 30);
+}
+BENCHMARK(Rotate30)->Apply(Configure);
+
+void Wave(benchmark::State& state, bool wrap) {
+    TfcBitmap photo;
+    FillPhoto(photo, kPhotoWidth, kPhotoHeight);
+    for (auto _ : state)
+        photo.Wave(40, 30, 12, wrap);
+}
+BENCHMARK_CAPTURE(Wave, Wrap_40_30_12, true)->Apply(Configure);
+BENCHMARK_CAPTURE(Wave, NoWrap_40_30_12, false)->Apply(Configure);
+
+}  // namespace
+
+}  // namespace pixmerge::bench

@@ -1,5 +1,6 @@
 // pixmerge: the engine's scriptable face.
 
+#include "cli/blend_command.h"
 #include "cli/operations.h"
 #include "cli/sample_picture.h"
 #include "engine/errors.h"
@@ -25,6 +26,9 @@ void PrintHelp() {
            "  pixmerge --help                     show this text\n"
            "\nOperations (OP):\n";
     for (const std::string& line : cli::OperationHelp())
+        std::cout << "  " << line << "\n";
+    std::cout << "\nOptions of blend:\n";
+    for (const std::string& line : cli::BlendHelp())
         std::cout << "  " << line << "\n";
     std::cout << "\nOn any error, one line goes to standard error, the exit status is 2 and OUTPUT is\n"
                  "not written (an existing OUTPUT is left as it was).\n";
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
         }
         if (command == "apply") return Apply(rest);
         if (command == "sample") return Sample(rest);
+        if (command == "blend") return cli::RunBlend(rest);
         throw cli::UsageError("unknown command \"" + command + "\" (try pixmerge --help)");
     } catch (const std::exception& error) {
         std::cerr << "pixmerge: " << error.what() << "\n";

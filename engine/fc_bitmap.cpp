@@ -112,13 +112,7 @@ void TfcBitmap::Changed(TGraphic*) {
 }
 
 void TfcBitmap::SetSize(int width, int height) {
-    const std::int64_t bytes = CheckedPictureBytes(width, height);
-    Clear();
-    if (width == 0 || height == 0) return;
-    width_ = width;
-    height_ = height;
-    memory_ = TryAllocate(bytes);
-    BuildScanLines();
+    AllocatePicture(width, height);
     if (Empty()) return;
     // White pixels, zero padding: the padding must be 0 and reused memory holds old bytes.
     const std::size_t pixelBytes = 3 * std::size_t(width_);
@@ -130,6 +124,16 @@ void TfcBitmap::SetSize(int width, int height) {
             std::memset(row + pixelBytes, 0, paddingBytes);
         }
     });
+}
+
+void TfcBitmap::AllocatePicture(int width, int height) {
+    const std::int64_t bytes = CheckedPictureBytes(width, height);
+    Clear();
+    if (width == 0 || height == 0) return;
+    width_ = width;
+    height_ = height;
+    memory_ = TryAllocate(bytes);
+    BuildScanLines();
 }
 
 void TfcBitmap::ChangeSize(int width, int height) {
@@ -282,7 +286,8 @@ void TfcBitmap::AssignTo(TPersistent& dest) const {
     {
         FlagScope assigning(target->assigning_);
         target->respectPalette_ = respectPalette_;
-        target->SetSize(width_, height_);
+        // SetSize, whose white is overwritten at once by the copy (padding included).
+        target->AllocatePicture(width_, height_);
         if (!target->Empty()) std::memcpy(target->bits_, bits_, std::size_t(imageSize_));
         target->SetTransparent(Transparent());
         target->smoothStretching_ = smoothStretching_;

@@ -162,6 +162,8 @@ protected:
     void AssignTo(TPersistent& dest) const override;
 
 private:
+    // The first steps of SetSize: a picture of that size with undefined pixels, notified.
+    void AllocatePicture(int width, int height);
     // Clear, then take the memory as the pixels of a picture of that size loaded from a
     // platform bitmap of that format and colour table.
     void TakeLoadedPixels(PixelMemory memory, int width, int height, const TBitmap& source);

@@ -1,13 +1,53 @@
 // Alpha blending of an overlay into a TfcBitmap.
+//
+// Each channel t takes t + floor(amount * (s - t) / 256), the entry of the weight table for the
+// difference s - t. The row kernels compute that entry as the high half of a 16-bit product (a
+// floor also for negative differences), which the compiler vectorises; the bytes are the table's.
 
 #include "fc_bitmap.h"
 
 #include "errors.h"
 #include "parallel.h"
+#include "pixel_runs.h"
 
-#include <array>
+#include <cstdint>
 
 namespace pixmerge {
+
+namespace {
+
+// t + floor(amount * (s - t) / 256), with half = 128 * amount: the floor is the high half of the
+// signed 16-bit product (2 * (s - t)) * half, which fits 16 bits on both sides.
+[[gnu::always_inline]] inline std::uint8_t Blended(std::uint8_t t, std::uint8_t s, std::int16_t half) {
+    const auto twice = std::int16_t(2 * (s - t));
+    return std::uint8_t(t + std::int16_t((std::int32_t(twice) * half) >> 16));
+}
+
+PIXMERGE_VECTOR_CLONES void BlendRow(std::uint8_t* t, const std::uint8_t* s, std::size_t bytes,
+                                     std::int16_t half) {
+    for (std::size_t i = 0; i < bytes; ++i)
+        t[i] = Blended(t[i], s[i], half);
+}
+
+// As BlendRow, but where the overlay pixel equals the key (a channel pattern) the pixel stays.
+PIXMERGE_VECTOR_CLONES void BlendRowKeyed(std::uint8_t* t, const std::uint8_t* s, std::size_t bytes,
+                                          std::int16_t half, const runs::Pattern<std::uint8_t>& key) {
+    for (std::size_t at = 0; at < bytes; at += runs::kRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes);
+        std::uint8_t* target = t + at;
+        const std::uint8_t* source = s + at;
+        alignas(64) std::uint8_t keep[runs::kRunBytes];
+        if (runs::KeyMatches(source, n, key, keep))
+            for (std::size_t j = 0; j < n; ++j)
+                target[j] =
+                    std::uint8_t((target[j] & keep[j]) | (Blended(target[j], source[j], half) & ~keep[j]));
+        else
+            for (std::size_t j = 0; j < n; ++j)
+                target[j] = Blended(target[j], source[j], half);
+    }
+}
+
+}  // namespace
 
 void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch) {
     if (Empty()) return;
@@ -31,23 +71,20 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
         overlay = &stretched;
     }
 
-    // weight[d + 255] = floor(amount * d / 256) for d = s - t in -255 .. 255.
-    std::array<int, 511> weight{};
-    for (int d = -255; d <= 255; ++d) weight[std::size_t(d + 255)] = (amount * d) >> 8;
-
+    // Key: the overlay's top-left pixel, when it is transparent.
     const bool keyed = overlay->Transparent() && overlay->Width() == width_ && overlay->Height() == height_;
     const TfcPixel key = overlay->Empty() ? TfcPixel{} : *overlay->ScanLine(0);
-    const int* w = weight.data() + 255;
+    const runs::Pattern<std::uint8_t> keyPattern = runs::ChannelPattern(key.Blue, key.Green, key.Red);
+    const std::size_t rowBytes = 3 * std::size_t(width_);
+    const auto half = std::int16_t(128 * amount);
     ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             std::uint8_t* t = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-            const std::uint8_t* s = reinterpret_cast<const std::uint8_t*>(overlay->ScanLine(y));
-            for (int x = 0; x < width_; ++x, t += 3, s += 3) {
-                if (keyed && s[0] == key.Blue && s[1] == key.Green && s[2] == key.Red) continue;
-                t[0] = std::uint8_t(t[0] + w[s[0] - t[0]]);
-                t[1] = std::uint8_t(t[1] + w[s[1] - t[1]]);
-                t[2] = std::uint8_t(t[2] + w[s[2] - t[2]]);
-            }
+            const auto* s = reinterpret_cast<const std::uint8_t*>(overlay->ScanLine(y));
+            if (keyed)
+                BlendRowKeyed(t, s, rowBytes, half, keyPattern);
+            else
+                BlendRow(t, s, rowBytes, half);
         }
     });
 }

@@ -1,144 +1,220 @@
-// Colour adjustments of TfcBitmap: each channel changes from its own value,
-// mostly through a 256-entry table built once per call.
+// Colour adjustments of TfcBitmap: each pixel changes from its own value alone.
+//
+// Each operation is defined by a 256-entry table per channel. Instead of looking the table up
+// byte by byte, the row kernels compute the same table entries with integer arithmetic that the
+// compiler vectorises; the amounts are first brought into the range beyond which the entries no
+// longer change, which keeps every product within 16 or 32 bits. The bytes are the tables'.
 
 #include "fc_bitmap.h"
 
 #include "parallel.h"
+#include "pixel_runs.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 namespace pixmerge {
 
 namespace {
 
-using ByteTable = std::array<std::uint8_t, 256>;
+using runs::ChannelPattern;
+using runs::kRunBytes;
+using runs::Pattern;
 
-// Replaces every channel c of every pixel by table[c]; the row padding is left alone.
-void MapChannels(TfcBitmap& bitmap, const ByteTable& table) {
+std::int64_t ClampAmount(std::int64_t amount, std::int64_t limit) {
+    return std::clamp<std::int64_t>(amount, -limit, limit);
+}
+
+// Calls kernel(row, bytes of its pixels) for every row, rows split across cores.
+template <typename Kernel>
+void ForEachRow(TfcBitmap& bitmap, Kernel kernel) {
     const std::size_t rowBytes = 3 * std::size_t(bitmap.Width());
     ForEachRowBand(0, bitmap.Height(), bitmap.ImageSize(), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* p = reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(y));
-            for (std::size_t i = 0; i < rowBytes; ++i) p[i] = table[p[i]];
-        }
+        for (int y = first; y < last; ++y)
+            kernel(reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(y)), rowBytes);
     });
 }
 
-// gray = B div 3 + G div 3 + R div 3: each channel divided on its own.
-inline int Gray(const std::uint8_t* p, const ByteTable& third) { return third[p[0]] + third[p[1]] + third[p[2]]; }
-
-inline std::uint8_t ClampToByte(std::int64_t value) {
-    return std::uint8_t(value > 255 ? 255 : (value < 0 ? 0 : value));
+// gray[j] := B div 3 + G div 3 + R div 3 of the pixel holding byte j of the run p; gray may be p.
+[[gnu::always_inline]] inline void PixelGrays(const std::uint8_t* p, std::size_t n, std::uint8_t* gray) {
+    // third[j] := p[j] div 3; sum[j + 2] := third[j] + third[j + 1] + third[j + 2], at most 255.
+    alignas(64) std::uint8_t third[kRunBytes + 2], sum[kRunBytes + 2];
+    for (std::size_t j = 0; j < n; ++j)
+        third[j] = std::uint8_t(p[j] / 3);
+    third[n] = third[n + 1] = 0;
+    sum[0] = sum[1] = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        sum[j + 2] = std::uint8_t(third[j] + third[j + 1] + third[j + 2]);
+    runs::SpreadPixelStarts(sum + 2, n, gray);
 }
 
-ByteTable ThirdTable() {
-    ByteTable third{};
-    for (int v = 0; v < 256; ++v) third[v] = std::uint8_t(v / 3);
-    return third;
+PIXMERGE_VECTOR_CLONES void GrayRow(std::uint8_t* row, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes);
+        PixelGrays(row + at, n, row + at);
+    }
 }
 
-// floor(a / 256) for any sign, brought back into int range (ClampByte follows anyway).
-constexpr int FloorDiv256(std::int64_t a) { return int(std::clamp<std::int64_t>(a >> 8, -65536, 65536)); }
+// L[v] = v + floor((255 - v) * up / 256) - floor(v * down / 256), up and down 0..256 and one
+// of them 0: every product fits 16 bits.
+PIXMERGE_VECTOR_CLONES void LightnessRow(std::uint8_t* p, std::size_t bytes, std::uint16_t up,
+                                         std::uint16_t down) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::uint16_t v = p[i];
+        const std::uint16_t lighter = std::uint16_t(std::uint16_t((255 - v) * up) >> 8);
+        const std::uint16_t darker = std::uint16_t(std::uint16_t(v * down) >> 8);
+        p[i] = std::uint8_t(v + lighter - darker);
+    }
+}
+
+// Each channel c := ClampByte(c + offset) with the offset of its channel, given as a saturating
+// addition (c := min(c, limit) + add, limit = 255 - add) and subtraction (c := max(c, sub) - sub).
+struct ChannelOffsets {
+    ChannelOffsets(std::int64_t blue, std::int64_t green, std::int64_t red) {
+        const auto up = [](std::int64_t offset) {
+            return std::uint8_t(std::clamp<std::int64_t>(offset, 0, 255));
+        };
+        const auto down = [](std::int64_t offset) {
+            return std::uint8_t(std::clamp<std::int64_t>(-offset, 0, 255));
+        };
+        add = ChannelPattern(up(blue), up(green), up(red));
+        limit = ChannelPattern<std::uint8_t>(255 - up(blue), 255 - up(green), 255 - up(red));
+        sub = ChannelPattern(down(blue), down(green), down(red));
+    }
+    Pattern<std::uint8_t> add, limit, sub;
+};
+
+[[gnu::always_inline]] inline std::uint8_t Offset(std::uint8_t c, std::size_t j, const ChannelOffsets& o) {
+    const std::uint8_t raised = std::uint8_t(std::min(c, o.limit[j]) + o.add[j]);
+    return std::uint8_t(std::max(raised, o.sub[j]) - o.sub[j]);
+}
+
+PIXMERGE_VECTOR_CLONES void OffsetRow(std::uint8_t* row, std::size_t bytes, const ChannelOffsets& offsets) {
+    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes);
+        std::uint8_t* p = row + at;
+        for (std::size_t j = 0; j < n; ++j)
+            p[j] = Offset(p[j], j, offsets);
+    }
+}
+
+// As OffsetRow, but pixels equal to the key (a channel pattern) stay.
+PIXMERGE_VECTOR_CLONES void OffsetRowKeyed(std::uint8_t* row, std::size_t bytes,
+                                           const ChannelOffsets& offsets, const Pattern<std::uint8_t>& key) {
+    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes);
+        std::uint8_t* p = row + at;
+        alignas(64) std::uint8_t keep[kRunBytes];
+        if (runs::KeyMatches(p, n, key, keep))
+            for (std::size_t j = 0; j < n; ++j)
+                p[j] = std::uint8_t((p[j] & keep[j]) | (Offset(p[j], j, offsets) & ~keep[j]));
+        else
+            for (std::size_t j = 0; j < n; ++j)
+                p[j] = Offset(p[j], j, offsets);
+    }
+}
+
+// floor(v * factor / 256) for a byte v, as the high half of the 16-bit product (v * 256) * factor.
+[[gnu::always_inline]] inline std::uint16_t ScaledByte(std::uint8_t v, std::uint16_t factor) {
+    const auto high = std::uint16_t(v << 8);
+    return std::uint16_t((std::uint32_t(high) * factor) >> 16);
+}
+
+// c := ClampByte(gray + W[c] - W[gray]), W[v] = floor(v * amount / 256), amount 0..65280, in
+// unsigned 16-bit steps: the difference is a rise (capped at 255, the sum too) or a fall (the
+// result not below 0).
+PIXMERGE_VECTOR_CLONES void SaturationRow(std::uint8_t* row, std::size_t bytes, std::uint16_t amount) {
+    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes);
+        std::uint8_t* p = row + at;
+        alignas(64) std::uint8_t gray[kRunBytes];
+        PixelGrays(p, n, gray);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::uint16_t g = gray[j];
+            const std::uint16_t wc = ScaledByte(p[j], amount), wg = ScaledByte(gray[j], amount);
+            const std::uint16_t rise = std::uint16_t(std::max(wc, wg) - wg);
+            const std::uint16_t fall = std::uint16_t(std::max(wc, wg) - wc);
+            const std::uint16_t raised = std::min<std::uint16_t>(g + std::min<std::uint16_t>(rise, 255), 255);
+            p[j] = std::uint8_t(std::max(raised, fall) - fall);
+        }
+    }
+}
+
+PIXMERGE_VECTOR_CLONES void InvertRow(std::uint8_t* p, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+        p[i] = std::uint8_t(255 - p[i]);
+}
+
+// K[v] = ClampByte(v -/+ (|128 - v| * amount) div 256), minus below 127 for positive amounts.
+// With magnitude = |amount| (up to 33280) the spread is floor(|128 - v| * magnitude / 256), so it
+// falls for v below 127 when the amount is positive, and for v above 126 when it is negative.
+PIXMERGE_VECTOR_CLONES void ContrastRow(std::uint8_t* p, std::size_t bytes, std::uint16_t magnitude,
+                                        bool negative) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::uint16_t v = p[i];
+        const auto distance = std::uint8_t(v < 128 ? 128 - v : v - 128);
+        const std::uint16_t spread = ScaledByte(distance, magnitude);
+        const bool falls = (v <= 126) != negative;
+        p[i] = std::uint8_t(falls ? std::max(v, spread) - spread : std::min<std::uint16_t>(v + spread, 255));
+    }
+}
 
 }  // namespace
 
 void TfcBitmap::GrayScale() {
     if (Empty()) return;
-    const ByteTable third = ThirdTable();
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-            for (int x = 0; x < width_; ++x, p += 3) p[0] = p[1] = p[2] = std::uint8_t(Gray(p, third));
-        }
-    });
+    ForEachRow(*this, GrayRow);
 }
 
 void TfcBitmap::Lightness(int amount) {
     if (Empty()) return;
-    ByteTable table{};
-    for (int v = 0; v < 256; ++v)
-        table[v] = std::uint8_t(amount > 0 ? ClampByte(v + FloorDiv256(std::int64_t(255 - v) * amount))
-                                           : ClampByte(v - FloorDiv256(-std::int64_t(v) * amount)));
-    MapChannels(*this, table);
+    // From 256 on every entry is 255, from -256 down every entry 0.
+    const auto a = std::int32_t(ClampAmount(amount, 256));
+    const auto up = std::uint16_t(std::max(a, 0)), down = std::uint16_t(std::max(-a, 0));
+    ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { LightnessRow(row, bytes, up, down); });
 }
 
 void TfcBitmap::Colorize(int red, int green, int blue) {
     if (Empty()) return;
-    const bool keyed = transparentColor_ != clNone;
-    const TfcPixel key = keyed ? ColorToPixel(transparentColor_) : TfcPixel{};
-    const int addBlue = blue - 192, addGreen = green - 192, addRed = red - 192;
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-            for (int x = 0; x < width_; ++x, p += 3) {
-                if (keyed && p[0] == key.Blue && p[1] == key.Green && p[2] == key.Red) continue;
-                p[0] = std::uint8_t(ClampByte(p[0] + addBlue));
-                p[1] = std::uint8_t(ClampByte(p[1] + addGreen));
-                p[2] = std::uint8_t(ClampByte(p[2] + addRed));
-            }
-        }
+    const ChannelOffsets offsets(std::int64_t(blue) - 192, std::int64_t(green) - 192,
+                                 std::int64_t(red) - 192);
+    if (transparentColor_ == clNone) {
+        ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { OffsetRow(row, bytes, offsets); });
+        return;
+    }
+    const TfcPixel key = ColorToPixel(transparentColor_);
+    const Pattern<std::uint8_t> keyPattern = ChannelPattern(key.Blue, key.Green, key.Red);
+    ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) {
+        OffsetRowKeyed(row, bytes, offsets, keyPattern);
     });
 }
 
 void TfcBitmap::Tint(int red, int green, int blue) {
     if (Empty()) return;
-    ByteTable blues{}, greens{}, reds{};
-    for (int v = 0; v < 256; ++v) {
-        blues[v] = std::uint8_t(ClampByte(v + blue));
-        greens[v] = std::uint8_t(ClampByte(v + green));
-        reds[v] = std::uint8_t(ClampByte(v + red));
-    }
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-            for (int x = 0; x < width_; ++x, p += 3) {
-                p[0] = blues[p[0]];
-                p[1] = greens[p[1]];
-                p[2] = reds[p[2]];
-            }
-        }
-    });
+    const ChannelOffsets offsets(blue, green, red);
+    ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { OffsetRow(row, bytes, offsets); });
 }
 
 void TfcBitmap::Saturation(int amount) {
     if (Empty()) return;
-    if (amount < 0) amount = 0;
-    const ByteTable third = ThirdTable();
-    // W[v] = floor(v * amount / 256); at most 255 * 4000 / 256 in the interface's range.
-    std::array<std::int64_t, 256> weight{};
-    for (int v = 0; v < 256; ++v) weight[v] = (std::int64_t(v) * amount) >> 8;
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-            for (int x = 0; x < width_; ++x, p += 3) {
-                const int gray = Gray(p, third);
-                const std::int64_t base = gray - weight[gray];
-                p[0] = ClampToByte(base + weight[p[0]]);
-                p[1] = ClampToByte(base + weight[p[1]]);
-                p[2] = ClampToByte(base + weight[p[2]]);
-            }
-        }
-    });
+    // Below 0 behaves as 0. From 65280 (256 * 255) on, W[c] - W[gray] is at least 255 for every
+    // c above gray and at most -255 below it, so every result is as at 65280.
+    const auto a = std::uint16_t(std::clamp(amount, 0, 65280));
+    ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { SaturationRow(row, bytes, a); });
 }
 
 void TfcBitmap::Invert() {
     if (Empty()) return;
-    ByteTable table{};
-    for (int v = 0; v < 256; ++v) table[v] = std::uint8_t(255 - v);
-    MapChannels(*this, table);
+    ForEachRow(*this, InvertRow);
 }
 
 void TfcBitmap::Contrast(int amount) {
     if (Empty()) return;
-    ByteTable table{};
-    for (int v = 0; v < 256; ++v) {
-        // C++ division truncates toward zero, as div does.
-        const std::int64_t spread = std::int64_t(std::abs(128 - v)) * amount / 256;
-        table[v] = ClampToByte(v <= 126 ? v - spread : v + spread);
-    }
-    MapChannels(*this, table);
+    // Beyond +-33280 (256 * 130) every value other than 128 is pushed past 0 or 255 already.
+    const auto magnitude = std::uint16_t(std::abs(ClampAmount(amount, 33280)));
+    ForEachRow(*this,
+               [&](std::uint8_t* row, std::size_t bytes) { ContrastRow(row, bytes, magnitude, amount < 0); });
 }
 
 }  // namespace pixmerge

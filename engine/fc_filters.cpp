@@ -2,93 +2,458 @@
 //
 // Sponge, Blur and Sharpen work in place, rows top to bottom and pixels left
 // to right: samples in rows or pixels already done are read with their new
-// values, so that order is part of the result and these loops stay on one
-// thread. Emboss reads only values from before it started.
+// values, so that order is part of the result. The loops below reorder only
+// work whose inputs the order cannot change:
+//  - Blur: a row other than the first and the last reads no pixel of its own
+//    row, so its pixels are computed as one straight loop;
+//  - Sharpen: such a row reads of its own row only the pixel itself and the
+//    pixels d to the left (already new) and d to the right (still old); all
+//    but the left sample are summed first in a straight loop, then the left
+//    samples are chained in, block by block of d pixels, each block depending
+//    only on the one before;
+//  - Sponge: the random draws do not depend on the pixels, so a block of them
+//    is drawn first, then the pixels are moved in order.
+// The first and last rows of Blur and Sharpen read their own row on both sides
+// and run pixel by pixel as the rule is written. Emboss reads only values from
+// before it started, so its rows are shared among the cores.
 
 #include "fc_bitmap.h"
 
+#include "parallel.h"
 #include "random.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pixmerge {
+
+namespace {
+
+// The row kernels are also built for AVX-512, AVX2 and SSE4.2; the best one the
+// processor has is chosen when the program starts.
+#if defined(__x86_64__)
+#define PIXMERGE_FILTER_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "arch=x86-64-v2", "default")))
+#else
+#define PIXMERGE_FILTER_CLONES
+#endif
+
+// Coordinates are only ever clamped, so a distance reaching beyond the picture acts like
+// one as long as the picture; Blur and Sharpen sample symmetrically, so the sign does not count.
+int Reach(int distance, int size) {
+    return int(std::min<std::int64_t>(std::llabs(std::int64_t(distance)), size));
+}
+
+// Fills the reach pixels on either side of a padded row with copies of its first and last pixel,
+// so that clamped columns become plain offsets.
+template <typename T>
+void PadEdges(T* padded, int width, int reach) {
+    const T* first = padded + 3 * reach;
+    const T* last = padded + 3 * (reach + width - 1);
+    for (int i = 0; i < reach; ++i) {
+        std::memcpy(padded + 3 * i, first, 3 * sizeof(T));
+        std::memcpy(padded + 3 * (reach + width + i), last, 3 * sizeof(T));
+    }
+}
+
+// ---- Blur ------------------------------------------------------------------
+
+PIXMERGE_FILTER_CLONES void AddRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                                    std::uint16_t* __restrict sum, std::size_t bytes) {
+    for (std::size_t e = 0; e < bytes; ++e)
+        sum[e] = std::uint16_t(a[e] + b[e]);
+}
+
+// The sums are never negative, so div 4 is a shift.
+PIXMERGE_FILTER_CLONES void QuarterOfSums(const std::uint16_t* __restrict left,
+                                          const std::uint16_t* __restrict right, std::uint8_t* __restrict out,
+                                          std::size_t bytes) {
+    for (std::size_t e = 0; e < bytes; ++e)
+        out[e] = std::uint8_t((left[e] + right[e]) >> 2);
+}
+
+// A row whose sample rows lie above and below it: (a + b) per column, padded at the edges,
+// then the mean of the sums reach columns to the left and to the right.
+class BlurRows {
+public:
+    BlurRows(int width, int reach)
+        : width_(width), reach_(reach), sums_(3 * std::size_t(width + 2 * reach)) {}
+
+    void Row(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out) {
+        std::uint16_t* sums = sums_.data();
+        const std::size_t bytes = 3 * std::size_t(width_);
+        AddRows(a, b, sums + 3 * reach_, bytes);
+        PadEdges(sums, width_, reach_);
+        QuarterOfSums(sums, sums + 6 * reach_, out, bytes);
+    }
+
+private:
+    int width_;
+    int reach_;
+    std::vector<std::uint16_t> sums_;
+};
+
+// ---- Sharpen ---------------------------------------------------------------
+
+// The rows in the middle keep, per channel, part := max(16 * centre - S + left, 0) with left
+// the sample (L, C), and chain left in afterwards. ClampByte((part - left) div 8) is then
+// (max(part - left, 0) >> 3) capped at 255: a negative difference gives 0 whichever way it is
+// divided, and unsigned values let the chain subtract with saturation.
+inline std::uint8_t Sharpened(int part, int left) {
+    return std::uint8_t(std::min(std::max(part - left, 0) >> 3, 255));
+}
+
+// aboveBelow := up + down, withRow := up + down + row, per byte.
+PIXMERGE_FILTER_CLONES void SumColumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict down,
+                                       const std::uint8_t* __restrict row,
+                                       std::uint16_t* __restrict aboveBelow,
+                                       std::uint16_t* __restrict withRow, std::size_t bytes) {
+    for (std::size_t e = 0; e < bytes; ++e) {
+        const int sum = up[e] + down[e];
+        aboveBelow[e] = std::uint16_t(sum);
+        withRow[e] = std::uint16_t(sum + row[e]);
+    }
+}
+
+// 16 * centre minus seven of the eight samples: (x, U), (x, D), (L, U), (L, D) from
+// aboveBelow at the pixel and reach pixels to the left, (R, U), (R, C), (R, D) from withRow
+// reach pixels to the right. The pointers are at the padded rows' left ends.
+PIXMERGE_FILTER_CLONES void OldPart(const std::uint8_t* __restrict row,
+                                    const std::uint16_t* __restrict aboveBelow,
+                                    const std::uint16_t* __restrict withRow, std::uint16_t* __restrict part,
+                                    std::size_t reachBytes, std::size_t bytes) {
+    const std::uint16_t* left = aboveBelow;
+    const std::uint16_t* centre = aboveBelow + reachBytes;
+    const std::uint16_t* right = withRow + 2 * reachBytes;
+    for (std::size_t e = 0; e < bytes; ++e)
+        part[e] = std::uint16_t(std::max(16 * row[e] - centre[e] - left[e] - right[e], 0));
+}
+
+// A block of pixels whose left samples (L, C) lie in the block before it.
+[[gnu::always_inline]] inline void SharpenBlock(const std::uint16_t* __restrict part,
+                                                const std::uint8_t* __restrict left,
+                                                std::uint8_t* __restrict out, std::size_t bytes) {
+    for (std::size_t e = 0; e < bytes; ++e)
+        out[e] = Sharpened(part[e], left[e]);
+}
+
+// Long reaches: blocks of reach pixels, each a vector loop over the block before it.
+PIXMERGE_FILTER_CLONES void SharpenBlocks(const std::uint16_t* part, std::uint8_t* row, std::size_t from,
+                                          std::size_t reachBytes, std::size_t bytes) {
+    for (std::size_t e = from; e < bytes; e += reachBytes)
+        SharpenBlock(part + e, row + e - reachBytes, row + e, std::min(reachBytes, bytes - e));
+}
+
+// Short reaches: a block is too short for a vector loop, so the blocks are chained in up to
+// four registers of 8 channels, one block per step (saturating subtract, shift, cap: three
+// steps of latency). The pixels before from are done; part holds kChainLanes readable values
+// past the row's end.
+constexpr std::size_t kChainLanes = 32;
+
+template <int Registers>
+void SharpenChain(const std::uint16_t* part, std::uint8_t* row, std::size_t from, std::size_t reachBytes,
+                  std::size_t bytes) {
+    std::size_t e = from;
+#if defined(__SSE2__)
+    constexpr std::size_t lanes = 8 * Registers, stored = 16 * ((Registers + 1) / 2);
+    alignas(16) std::uint16_t before[lanes] = {};
+    for (std::size_t i = 0; i < reachBytes; ++i)
+        before[i] = row[from - reachBytes + i];
+    __m128i done[Registers];
+    for (int i = 0; i < Registers; ++i)
+        done[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(before + 8 * i));
+    const __m128i top = _mm_set1_epi16(255);
+    for (; e + reachBytes <= bytes; e += reachBytes) {
+        for (int i = 0; i < Registers; ++i) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part + e + 8 * i));
+            done[i] = _mm_min_epi16(_mm_srli_epi16(_mm_subs_epu16(next, done[i]), 3), top);
+        }
+        // Bytes past the block belong to the next one, which overwrites them.
+        alignas(16) std::uint8_t spare[stored];
+        std::uint8_t* out = e + stored <= bytes ? row + e : spare;
+        for (int i = 0; i < Registers; i += 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i),
+                             _mm_packus_epi16(done[i], done[i + 1 < Registers ? i + 1 : i]));
+        if (out == spare) std::memcpy(row + e, spare, reachBytes);
+    }
+#endif
+    for (; e < bytes; ++e)
+        row[e] = Sharpened(part[e], row[e - reachBytes]);
+}
+
+// A row whose sample rows U and D are other rows.
+class SharpenRows {
+public:
+    SharpenRows(int width, int reach)
+        : width_(width),
+          reach_(reach),
+          aboveBelow_(3 * std::size_t(width + 2 * reach)),
+          withRow_(3 * std::size_t(width + 2 * reach)),
+          part_(3 * std::size_t(width) + kChainLanes) {}
+
+    void Row(const std::uint8_t* up, const std::uint8_t* down, std::uint8_t* row) {
+        const std::size_t bytes = 3 * std::size_t(width_), reachBytes = 3 * std::size_t(reach_);
+        SumColumns(up, down, row, aboveBelow_.data() + reachBytes, withRow_.data() + reachBytes, bytes);
+        PadEdges(aboveBelow_.data(), width_, reach_);
+        PadEdges(withRow_.data(), width_, reach_);
+        OldPart(row, aboveBelow_.data(), withRow_.data(), part_.data(), reachBytes, bytes);
+        const std::uint16_t* part = part_.data();
+
+        // Pixel 0 is its own left sample, read before it changes; the pixels up to reach - 1
+        // take pixel 0 as theirs, already new; the others the pixel reach to their left.
+        for (int c = 0; c < 3; ++c)
+            row[c] = Sharpened(part[c], row[c]);
+        const int nearLeft = std::min(reach_, width_);
+        for (int x = 1; x < nearLeft; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] = Sharpened(part[3 * x + c], row[c]);
+        if (reach_ >= width_) return;
+        if (reachBytes <= 8)
+            SharpenChain<1>(part, row, reachBytes, reachBytes, bytes);
+        else if (reachBytes <= 16)
+            SharpenChain<2>(part, row, reachBytes, reachBytes, bytes);
+        else if (reachBytes <= 24)
+            SharpenChain<3>(part, row, reachBytes, reachBytes, bytes);
+        else if (reachBytes <= 32)
+            SharpenChain<4>(part, row, reachBytes, reachBytes, bytes);
+        else
+            SharpenBlocks(part, row, reachBytes, reachBytes, bytes);
+    }
+
+private:
+    int width_;
+    int reach_;
+    std::vector<std::uint16_t> aboveBelow_, withRow_;
+    std::vector<std::uint16_t> part_;
+};
+
+// ---- Emboss ----------------------------------------------------------------
+
+// (p + 255 - q) is never negative, so div 2 is a shift. Partner: one pixel right in the row
+// below; for the last pixel, the one straight below.
+PIXMERGE_FILTER_CLONES void EmbossRow(std::uint8_t* __restrict row, const std::uint8_t* __restrict below,
+                                      std::size_t bytes) {
+    const std::size_t last = bytes - 3;
+    for (std::size_t e = 0; e < last; ++e)
+        row[e] = std::uint8_t((row[e] + 255 - below[e + 3]) >> 1);
+    for (std::size_t e = last; e < bytes; ++e)
+        row[e] = std::uint8_t((row[e] + 255 - below[e]) >> 1);
+}
+
+void EmbossRowWith(std::uint8_t* row, const std::uint8_t* partner, int width) {
+    for (int x = 0; x < width; ++x, row += 3)
+        for (int c = 0; c < 3; ++c)
+            row[c] = std::uint8_t((row[c] + 255 - partner[c]) >> 1);
+}
+
+// ---- Sponge ----------------------------------------------------------------
+
+// state * multiplier + increment: where the sequence stands some number of draws later.
+struct RandomJump {
+    std::uint32_t multiplier = 1, increment = 0;
+    std::uint32_t operator()(std::uint32_t state) const { return state * multiplier + increment; }
+    // This jump, then the other.
+    RandomJump Then(RandomJump other) const {
+        return {multiplier * other.multiplier, increment * other.multiplier + other.increment};
+    }
+};
+
+RandomJump JumpOf(std::uint64_t draws) {
+    RandomJump result, step{kRandomMultiplier, kRandomIncrement};
+    for (; draws; draws >>= 1, step = step.Then(step))
+        if (draws & 1) result = result.Then(step);
+    return result;
+}
+
+// Pixels whose draws are made together, before they are moved.
+constexpr int kSpongeBlock = 64;
+
+// The jumps to the three draws of pixel i of a block (c, then the column's and the row's
+// offset), one table per draw, and to the end of a block of i pixels.
+struct SpongeJumps {
+    SpongeJumps() {
+        RandomJump jump;
+        for (int i = 0; i < kSpongeBlock; ++i) {
+            afterPixels[std::size_t(i)] = jump;
+            for (int draw = 0; draw < 3; ++draw) {
+                jump = jump.Then(JumpOf(1));
+                multiplier[draw][std::size_t(i)] = jump.multiplier;
+                increment[draw][std::size_t(i)] = jump.increment;
+            }
+        }
+        afterPixels[kSpongeBlock] = jump;
+    }
+    std::uint32_t multiplier[3][kSpongeBlock], increment[3][kSpongeBlock];
+    std::array<RandomJump, kSpongeBlock + 1> afterPixels;
+};
+
+// ScaleRandom without a branch: n <= 0 scales by 0.
+[[gnu::always_inline]] inline std::uint32_t Scaled(std::uint32_t state, std::int32_t n) {
+    return std::uint32_t((std::uint64_t(state) * std::uint32_t(n > 0 ? n : 0)) >> 32);
+}
+
+// Byte offsets of the sources of count pixels from (x, y) on, with the draws that follow
+// state. Int is a type that holds c + x and c + y without overflow.
+template <typename Int>
+[[gnu::always_inline]] inline void SpongeSourcesOf(const SpongeJumps& jumps, std::uint32_t state, int amount,
+                                                   int x, int y, int width, int height, int bytesPerRow,
+                                                   int count, std::int32_t* __restrict offsets) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t c = Scaled(jumps.multiplier[0][i] * state + jumps.increment[0][i], amount);
+        const std::int32_t range = std::int32_t(2 * c);  // 2 * c in 32 bits
+        const Int dx = Int(Scaled(jumps.multiplier[1][i] * state + jumps.increment[1][i], range));
+        const Int dy = Int(Scaled(jumps.multiplier[2][i] * state + jumps.increment[2][i], range));
+        const Int sx = std::clamp<Int>(Int(c) + Int(x + i) - dx, 0, Int(width - 1));
+        const Int sy = std::clamp<Int>(Int(c) + Int(y) - dy, 0, Int(height - 1));
+        offsets[i] = std::int32_t(sy) * bytesPerRow + 3 * std::int32_t(sx);
+    }
+}
+
+PIXMERGE_FILTER_CLONES void SpongeSources(const SpongeJumps& jumps, std::uint32_t state, int amount, int x,
+                                          int y, int width, int height, int bytesPerRow, int count,
+                                          std::int32_t* __restrict offsets) {
+    // A picture is less than 2^31 bytes, so below 2^29 c + x and c + y stay within 32 bits.
+    if (amount < (1 << 29))
+        SpongeSourcesOf<std::int32_t>(jumps, state, amount, x, y, width, height, bytesPerRow, count, offsets);
+    else
+        SpongeSourcesOf<std::int64_t>(jumps, state, amount, x, y, width, height, bytesPerRow, count, offsets);
+}
+
+}  // namespace
 
 void TfcBitmap::Sponge(int amount) {
     if (Empty()) return;
-    for (int y = 0; y < height_; ++y) {
-        std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-        for (int x = 0; x < width_; ++x, p += 3) {
-            const int c = Random(amount);
-            const int sx = Clamp(c + x - Random(2 * c), 0, width_ - 1);
-            const int sy = Clamp(c + y - Random(2 * c), 0, height_ - 1);
-            std::memmove(p, scanLines_[std::size_t(sy)] + sx, 3);
+    std::uint32_t state = RandomSeed();
+    if (amount <= 1) {
+        // c is always 0: nothing moves, but every pixel still draws three numbers.
+        SetRandomSeed(JumpOf(3 * std::uint64_t(width_) * std::uint64_t(height_))(state));
+        return;
+    }
+    static const SpongeJumps jumps;
+    std::array<std::int32_t, kSpongeBlock> offsets;
+    std::uint8_t* const bits = bits_;
+    const int width = width_, height = height_;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bits + std::ptrdiff_t(y) * bytesPerRow_;
+        const std::ptrdiff_t farthestRow = std::min<std::int64_t>(std::int64_t(y) + amount - 1, height - 1);
+        for (int x = 0; x < width; x += kSpongeBlock) {
+            const int count = std::min(kSpongeBlock, width - x);
+            SpongeSources(jumps, state, amount, x, y, width, height, bytesPerRow_, count, offsets.data());
+            state = jumps.afterPixels[std::size_t(count)](state);
+            std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+            // Sources reach down to row y + amount - 1, which is first read here: fetch it ahead.
+            const std::int64_t ahead = 3 * (std::int64_t(x) + 2 * kSpongeBlock);
+            for (int k = 0; k < 3 * kSpongeBlock && ahead + k < 3 * std::int64_t(width); k += 64)
+                __builtin_prefetch(bits + farthestRow * bytesPerRow_ + ahead + k);
+            for (int i = 0; i < count; ++i, p += 3) {
+                const std::uint8_t* source = bits + offsets[std::size_t(i)];
+                const std::uint8_t blue = source[0], green = source[1], red = source[2];
+                p[0] = blue;
+                p[1] = green;
+                p[2] = red;
+            }
         }
     }
+    SetRandomSeed(state);
 }
 
 void TfcBitmap::Blur(int distance) {
     if (Empty()) return;
-    const int d = distance;
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* a = reinterpret_cast<const std::uint8_t*>(scanLines_[std::size_t(Clamp(y + d, 0, height_ - 1))]);
-        const std::uint8_t* b = reinterpret_cast<const std::uint8_t*>(scanLines_[std::size_t(Clamp(y - d, 0, height_ - 1))]);
-        std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
+    const int rowReach = Reach(distance, height_), columnReach = Reach(distance, width_);
+    if (rowReach == 0) return;  // four samples of the pixel itself
+    auto line = [this](int y) { return reinterpret_cast<std::uint8_t*>(scanLines_[std::size_t(y)]); };
+    // The first and last rows: one of the sample rows is the row itself.
+    auto inOrder = [&](int y) {
+        const std::uint8_t* a = line(std::min(y + rowReach, height_ - 1));
+        const std::uint8_t* b = line(std::max(y - rowReach, 0));
+        std::uint8_t* p = line(y);
         for (int x = 0; x < width_; ++x, p += 3) {
-            const int r = 3 * Clamp(x + d, 0, width_ - 1), l = 3 * Clamp(x - d, 0, width_ - 1);
-            for (int c = 0; c < 3; ++c) p[c] = std::uint8_t((a[r + c] + b[r + c] + a[l + c] + b[l + c]) / 4);
+            const int r = 3 * std::min(x + columnReach, width_ - 1), l = 3 * std::max(x - columnReach, 0);
+            for (int c = 0; c < 3; ++c)
+                p[c] = std::uint8_t((a[r + c] + b[r + c] + a[l + c] + b[l + c]) >> 2);
         }
-    }
+    };
+    inOrder(0);
+    BlurRows rows(width_, columnReach);
+    for (int y = 1; y < height_ - 1; ++y)
+        rows.Row(line(std::min(y + rowReach, height_ - 1)), line(std::max(y - rowReach, 0)), line(y));
+    if (height_ > 1) inOrder(height_ - 1);
 }
 
 void TfcBitmap::GaussianBlur(int amount) {
-    for (int d = amount; d >= 1; --d) Blur(d);
+    for (int d = amount; d >= 1; --d)
+        Blur(d);
 }
 
 // Each channel becomes (P + 255 - Q) div 2 with Q the partner: diagonally below right,
 // (1, H - 1) for the last two rows, the nearest existing pixel where there is none.
 void TfcBitmap::Emboss() {
     if (Empty()) return;
-    const std::size_t rowBytes = std::size_t(bytesPerRow_);
-    std::vector<std::uint8_t> bottom(bits_ + (height_ - 1) * rowBytes, bits_ + height_ * rowBytes);
-    const int lastPartnerColumn = width_ > 1 ? 1 : 0;
-    for (int y = 0; y < height_; ++y) {
-        std::uint8_t* p = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-        if (y >= height_ - 2) {
-            const std::uint8_t* partnerRow = y == height_ - 1 ? bottom.data() : bits_ + (height_ - 1) * rowBytes;
-            const std::uint8_t* q = partnerRow + 3 * lastPartnerColumn;
-            const std::uint8_t q0 = q[0], q1 = q[1], q2 = q[2];
-            for (int x = 0; x < width_; ++x, p += 3) {
-                p[0] = std::uint8_t((p[0] + 255 - q0) / 2);
-                p[1] = std::uint8_t((p[1] + 255 - q1) / 2);
-                p[2] = std::uint8_t((p[2] + 255 - q2) / 2);
-            }
-            continue;
+    const std::size_t rowBytes = std::size_t(bytesPerRow_), bytes = 3 * std::size_t(width_);
+    auto line = [this, rowBytes](int y) { return bits_ + std::size_t(y) * rowBytes; };
+    std::array<std::uint8_t, 3> partner;  // of the last two rows
+    std::memcpy(partner.data(), line(height_ - 1) + 3 * std::min(1, width_ - 1), 3);
+    const int threads = std::int64_t(height_) * std::int64_t(rowBytes) < kParallelMinBytes
+                            ? 1
+                            : std::min(omp_get_max_threads(), height_ / 2);
+    // The row after each band is the next band's first: kept before any band starts.
+    std::vector<std::uint8_t> nextBandFirst(std::size_t(std::max(threads - 1, 0)) * bytes);
+    auto band = [&](int first, int last, const std::uint8_t* after) {
+        for (int y = first; y < last; ++y) {
+            if (y >= height_ - 2)
+                EmbossRowWith(line(y), partner.data(), width_);
+            else
+                EmbossRow(line(y), y + 1 == last ? after : line(y + 1), bytes);
         }
-        const std::uint8_t* below = p + rowBytes;
-        for (int x = 0; x < width_; ++x, p += 3) {
-            const std::uint8_t* q = below + 3 * (x + 1 < width_ ? x + 1 : width_ - 1);
-            for (int c = 0; c < 3; ++c) p[c] = std::uint8_t((p[c] + 255 - q[c]) / 2);
-        }
+    };
+    if (threads <= 1) {
+        band(0, height_, nullptr);
+        return;
+    }
+#pragma omp parallel num_threads(threads)
+    {
+        const int count = omp_get_num_threads(), index = omp_get_thread_num();
+        const int first = int(std::int64_t(height_) * index / count);
+        const int last = int(std::int64_t(height_) * (index + 1) / count);
+        if (index > 0) std::memcpy(nextBandFirst.data() + std::size_t(index - 1) * bytes, line(first), bytes);
+#pragma omp barrier
+        band(first, last, index + 1 < count ? nextBandFirst.data() + std::size_t(index) * bytes : nullptr);
     }
 }
 
 void TfcBitmap::Sharpen(int distance) {
-    if (Empty() || distance == 0) return;
-    const int d = distance;
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* up = reinterpret_cast<const std::uint8_t*>(scanLines_[std::size_t(Clamp(y - d, 0, height_ - 1))]);
-        const std::uint8_t* down = reinterpret_cast<const std::uint8_t*>(scanLines_[std::size_t(Clamp(y + d, 0, height_ - 1))]);
-        std::uint8_t* row = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
+    if (Empty()) return;
+    const int rowReach = Reach(distance, height_), columnReach = Reach(distance, width_);
+    if (rowReach == 0) return;  // (16c - 8c) div 8 = c
+    auto line = [this](int y) { return reinterpret_cast<std::uint8_t*>(scanLines_[std::size_t(y)]); };
+    // The first and last rows: one of the sample rows is the row itself.
+    auto inOrder = [&](int y) {
+        const std::uint8_t* up = line(std::max(y - rowReach, 0));
+        const std::uint8_t* down = line(std::min(y + rowReach, height_ - 1));
+        std::uint8_t* row = line(y);
         for (int x = 0; x < width_; ++x) {
-            const int l = 3 * Clamp(x - d, 0, width_ - 1), m = 3 * x, r = 3 * Clamp(x + d, 0, width_ - 1);
+            const int l = 3 * std::max(x - columnReach, 0), m = 3 * x;
+            const int r = 3 * std::min(x + columnReach, width_ - 1);
             for (int c = 0; c < 3; ++c) {
                 const int sum = up[l + c] + row[l + c] + down[l + c] + up[m + c] + down[m + c] + up[r + c] +
                                 row[r + c] + down[r + c];
                 row[m + c] = std::uint8_t(ClampByte((16 * row[m + c] - sum) / 8));
             }
         }
-    }
+    };
+    inOrder(0);
+    SharpenRows rows(width_, columnReach);
+    for (int y = 1; y < height_ - 1; ++y)
+        rows.Row(line(std::max(y - rowReach, 0)), line(std::min(y + rowReach, height_ - 1)), line(y));
+    if (height_ > 1) inOrder(height_ - 1);
 }
 
 }  // namespace pixmerge

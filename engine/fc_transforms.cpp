@@ -1,13 +1,19 @@
 // Geometric transforms of TfcBitmap: flip, wave, rotate. The size stays.
 //
-// Wave and Rotate compute in the x87 extended format (long double), round half
-// to even (the default rounding mode, through llrintl), and fill a temporary
-// picture that is then copied over the buffer.
+// Wave and Rotate compute in the x87 extended format (long double) and round half to even
+// (the default rounding mode, through llrintl); each fills one temporary picture, target row by
+// target row, and copies it over the buffer. Rotate decides most pixels with doubles, falling
+// back to the extended computation wherever the doubles cannot prove its result.
 
 #include "fc_bitmap.h"
 
 #include "parallel.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -18,12 +24,282 @@ namespace pixmerge {
 namespace {
 
 // A temporary picture of the buffer's layout; reused memory, content undefined.
-PixelMemory TemporaryLike(const TfcBitmap& bitmap) { return PixelMemory(std::size_t(bitmap.ImageSize())); }
+PixelMemory TemporaryLike(const TfcBitmap& bitmap) {
+    return PixelMemory(std::size_t(bitmap.ImageSize()));
+}
 
-inline long RoundHalfEven(long double value) { return std::lrint(value); }
+// Copies a filled temporary over the buffer, in row bands.
+void CopyOver(std::uint8_t* bits, const PixelMemory& temporary, int height, int bytesPerRow) {
+    const std::size_t rowBytes = std::size_t(bytesPerRow);
+    ForEachRowBand(0, height, std::int64_t(height) * bytesPerRow, [&](int first, int last) {
+        std::memcpy(bits + first * rowBytes, temporary.data() + first * rowBytes, (last - first) * rowBytes);
+    });
+}
 
-// x mod m, C-style (the sign of x), for the wrap rules below.
-inline long Mod(long x, long m) { return x % m; }
+// Round half to even. Beyond +-2^62 (where a 64-bit Round has no answer) values are clamped
+// and NaN gives 0, so that the index arithmetic below cannot overflow.
+long long RoundClamped(long double value) {
+    constexpr long double kLimit = 0x1p62L;
+    if (!(value == value)) return 0;
+    if (value >= kLimit) return 1LL << 62;
+    if (value <= -kLimit) return -(1LL << 62);
+    return std::llrint(value);
+}
+
+// ---- Flip -------------------------------------------------------------------------
+
+void SwapPixels(std::uint8_t* a, std::uint8_t* b) {
+    std::uint8_t t[3];
+    std::memcpy(t, a, 3);
+    std::memcpy(a, b, 3);
+    std::memcpy(b, t, 3);
+}
+
+// Mirrors pixels [left, right) of a row in place.
+void MirrorPixels(std::uint8_t* row, int left, int right) {
+    for (--right; left < right; ++left, --right)
+        SwapPixels(row + 3 * left, row + 3 * right);
+}
+
+#if defined(__x86_64__)
+
+// Byte shuffles that reverse the order of 16 pixels held in three 16-byte registers:
+// kMirror[k][q] picks the bytes of output register k that come from input register q.
+struct MirrorMasks {
+    alignas(16) std::uint8_t bytes[3][3][16];
+};
+
+constexpr MirrorMasks MakeMirrorMasks() {
+    MirrorMasks masks{};
+    for (int k = 0; k < 3; ++k)
+        for (int q = 0; q < 3; ++q)
+            for (int t = 0; t < 16; ++t) {
+                const int i = 16 * k + t, from = 3 * (15 - i / 3) + i % 3;
+                masks.bytes[k][q][t] = std::uint8_t(from / 16 == q ? from % 16 : 0x80);
+            }
+    return masks;
+}
+
+constexpr MirrorMasks kMirror = MakeMirrorMasks();
+
+__attribute__((target("ssse3"))) inline __m128i Mask(int k, int q) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kMirror.bytes[k][q]));
+}
+
+// Reverses the 16 pixels at p (48 bytes) into r0, r1, r2.
+__attribute__((target("ssse3"))) inline void Mirror16(const std::uint8_t* p, __m128i& r0, __m128i& r1,
+                                                      __m128i& r2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    r0 = _mm_or_si128(_mm_shuffle_epi8(b, Mask(0, 1)), _mm_shuffle_epi8(c, Mask(0, 2)));
+    r1 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Mask(1, 0)), _mm_shuffle_epi8(b, Mask(1, 1))),
+                      _mm_shuffle_epi8(c, Mask(1, 2)));
+    r2 = _mm_or_si128(_mm_shuffle_epi8(a, Mask(2, 0)), _mm_shuffle_epi8(b, Mask(2, 1)));
+}
+
+__attribute__((target("ssse3"))) inline void Store48(std::uint8_t* p, __m128i r0, __m128i r1, __m128i r2) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), r1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), r2);
+}
+
+// Swaps mirrored blocks of 16 pixels from both ends, in registers; the middle goes pixel by pixel.
+__attribute__((target("ssse3"))) void MirrorRowSsse3(std::uint8_t* row, int width) {
+    int left = 0, right = width;
+    for (; right - left >= 32; left += 16, right -= 16) {
+        std::uint8_t* a = row + 3 * left;
+        std::uint8_t* b = row + 3 * (right - 16);
+        __m128i a0, a1, a2, b0, b1, b2;
+        Mirror16(a, a0, a1, a2);
+        Mirror16(b, b0, b1, b2);
+        Store48(a, b0, b1, b2);
+        Store48(b, a0, a1, a2);
+    }
+    MirrorPixels(row, left, right);
+}
+
+#endif
+
+void MirrorRow(std::uint8_t* row, int width) {
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return MirrorRowSsse3(row, width);
+#endif
+    MirrorPixels(row, 0, width);
+}
+
+// ---- Rotate -----------------------------------------------------------------------
+
+#if defined(__x86_64__)
+#define PIXMERGE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define PIXMERGE_VECTOR_CLONES
+#endif
+
+// What every Rotate row needs: per column tx * c and tx * s, per row ty * s and ty * c, the
+// extended products of the per-pixel formula, and the same values as doubles.
+struct RotateTables {
+    int cx, cy, width, height, bytesPerRow;
+    std::vector<long double> columnCos, columnSin, rowSin, rowCos;
+    std::vector<double> columnCosD, columnSinD;
+    // Doubles decide a pixel when its differences lie closer than this to an integer.
+    double certain;
+    bool useDoubles;
+    bool lands;  // false for an angle without sine and cosine: every pixel keeps the fill colour
+};
+
+// Source byte offset of a source pixel, or 0 (the top-left pixel: the fill colour) when (sx, sy)
+// lies outside the picture.
+inline std::uint32_t SourceOffset(long long sx, long long sy, const RotateTables& t) {
+    if (sx < 0 || sx >= t.width || sy < 0 || sy >= t.height) return 0;
+    return std::uint32_t(sy * t.bytesPerRow + 3 * sx);
+}
+
+// Source offsets of pixels [x0, x1) of row y in extended precision, as the per-pixel formula says.
+void RotateRowExtended(const RotateTables& t, int y, int x0, int x1, std::uint32_t* offsets) {
+    if (!t.lands) return (void)std::fill(offsets, offsets + (x1 - x0), 0u);
+    const long double rowSin = t.rowSin[std::size_t(y)], rowCos = t.rowCos[std::size_t(y)];
+    for (int x = x0; x < x1; ++x) {
+        const long long u = RoundClamped(t.columnCos[std::size_t(x)] - rowSin);
+        const long long v = RoundClamped(t.columnSin[std::size_t(x)] + rowCos);
+        offsets[x - x0] = SourceOffset((u - 1) / 2 + t.cx, (v - 1) / 2 + t.cy, t);
+    }
+}
+
+// One row's source offsets from doubles. Returns false, leaving the offsets unfinished, when a
+// difference lies too close to a rounding boundary for the doubles to be sure of the result.
+//
+// Why the doubles agree: with a and b the extended products and a', b' their doubles, the
+// double difference d = RN53(a' - b') and the extended difference D = RN64(a - b) differ by
+// less than (|a| + |b|) * 2^-51. When d lies within 0.5 - that bound of its nearest integer
+// r, so does D lie within 0.5 of r, and Round(D) = r, ties and all.
+PIXMERGE_VECTOR_CLONES bool RotateRowDoubles(const double* columnCos, const double* columnSin, int width,
+                                             double rowSin, double rowCos, double certain, int cx, int cy,
+                                             int sourceWidth, int sourceHeight, int bytesPerRow,
+                                             std::uint32_t* __restrict offsets) {
+    constexpr double kRound = 0x1.8p52;  // adding and subtracting it rounds half to even
+    int uncertain = 0;
+    for (int x = 0; x < width; ++x) {
+        const double du = columnCos[x] - rowSin, dv = columnSin[x] + rowCos;
+        const double ru = (du + kRound) - kRound, rv = (dv + kRound) - kRound;
+        uncertain |= (std::fabs(du - ru) >= certain) | (std::fabs(dv - rv) >= certain);
+        const int sx = (int(ru) - 1) / 2 + cx, sy = (int(rv) - 1) / 2 + cy;
+        const bool inside = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
+        offsets[x] = inside ? unsigned(sy) * unsigned(bytesPerRow) + 3u * unsigned(sx) : 0u;
+    }
+    return uncertain == 0;
+}
+
+RotateTables MakeRotateTables(int width, int height, int bytesPerRow, TPoint center, long double angle) {
+    RotateTables t;
+    t.cx = center.X < 0 ? width / 2 : center.X;
+    t.cy = center.Y < 0 ? height / 2 : center.Y;
+    t.width = width;
+    t.height = height;
+    t.bytesPerRow = bytesPerRow;
+    const long double radians = -angle * std::numbers::pi_v<long double> * (1.0L / 180.0L);
+    const double s = double(std::sin(radians)), c = double(std::cos(radians));
+    t.lands = std::isfinite(s) && std::isfinite(c);
+    const std::size_t w = std::size_t(width), h = std::size_t(height);
+    t.columnCos.resize(w);
+    t.columnSin.resize(w);
+    t.columnCosD.resize(w);
+    t.columnSinD.resize(w);
+    t.rowSin.resize(h);
+    t.rowCos.resize(h);
+    long double largestCos = 0, largestSin = 0, largestRowSin = 0, largestRowCos = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+        const long double tx = 2.0L * (int(x) - t.cx) + 1;
+        t.columnCos[x] = tx * c;
+        t.columnSin[x] = tx * s;
+        t.columnCosD[x] = double(t.columnCos[x]);
+        t.columnSinD[x] = double(t.columnSin[x]);
+        largestCos = std::max(largestCos, std::fabs(t.columnCos[x]));
+        largestSin = std::max(largestSin, std::fabs(t.columnSin[x]));
+    }
+    for (std::size_t y = 0; y < h; ++y) {
+        const long double ty = 2.0L * (int(y) - t.cy) + 1;
+        t.rowSin[y] = ty * s;
+        t.rowCos[y] = ty * c;
+        largestRowSin = std::max(largestRowSin, std::fabs(t.rowSin[y]));
+        largestRowCos = std::max(largestRowCos, std::fabs(t.rowCos[y]));
+    }
+    // Far from the picture (explicit centres) or without sine and cosine, extended only; the
+    // bound also keeps every rounded value well inside an int.
+    const long double largest = std::max(largestCos + largestRowSin, largestSin + largestRowCos);
+    t.useDoubles = largest < 0x1p28L;
+    t.certain = t.useDoubles ? 0.5 - double(largest) * 0x1p-50 : 0;
+    return t;
+}
+
+// ---- Wave -------------------------------------------------------------------------
+
+// Columns [first, last) whose target row j shows source row start + j.
+struct WaveRun {
+    int first, last;
+    long long start;
+};
+
+struct WaveSource {
+    const std::uint8_t* bits;
+    long long width, height, rowBytes;
+    bool wrap;
+    const std::vector<long long>& start;  // per column
+    const std::vector<WaveRun>& runs;     // the columns in order
+};
+
+// Copies n bytes in 16-byte pieces, writing up to 15 bytes past to + n and reading up to 15
+// past from + n.
+inline void CopyInPieces(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+    for (std::size_t k = 0; k < n; k += 16)
+        std::memcpy(to + k, from + k, 16);
+}
+
+// Writes target row j of a wave whose row shift there is shift.
+void WaveTargetRow(const WaveSource& s, long long j, long long shift, std::uint8_t* out) {
+    const long long w = s.width, h = s.height;
+    const std::uint8_t* sourceEnd = s.bits + h * s.rowBytes;
+    // The source row of a run, or null for white.
+    const auto sourceRow = [&](long long start) -> const std::uint8_t* {
+        long long r = start + j;
+        if (s.wrap) return s.bits + (r >= h ? r - h : r) * s.rowBytes;
+        return r >= 0 && r < h ? s.bits + r * s.rowBytes : nullptr;
+    };
+    // Columns whose source column x + shift lies inside the picture: straight copies, run by run,
+    // left to right, so that a piece written past a run's end is overwritten by what follows.
+    const long long inFirst = std::clamp(-shift, 0LL, w), inLast = std::clamp(w - shift, 0LL, w);
+    for (const WaveRun& run : s.runs) {
+        const long long first = std::max<long long>(run.first, inFirst),
+                        last = std::min<long long>(run.last, inLast);
+        if (first >= last) continue;
+        std::uint8_t* to = out + 3 * first;
+        const std::size_t bytes = std::size_t(3 * (last - first));
+        const std::uint8_t* row = sourceRow(run.start);
+        if (!row) {
+            std::memset(to, 255, bytes);
+            continue;
+        }
+        const std::uint8_t* from = row + 3 * (first + shift);
+        const std::size_t pieces = (bytes + 15) / 16 * 16;
+        if (3 * first + std::ptrdiff_t(pieces) <= 3 * w && from + pieces <= sourceEnd)
+            CopyInPieces(to, from, bytes);
+        else
+            std::memcpy(to, from, bytes);
+    }
+    // Columns whose source column lies outside: white, or with wrap the column wrapped (the
+    // negative side off by one: -1 gives W - 2).
+    const auto edge = [&](long long x) {
+        std::uint8_t* to = out + 3 * x;
+        if (!s.wrap) return (void)std::memset(to, 255, 3);
+        const long long v = x + shift, column = v < 0 ? w - 1 - (-v) % w : v % w;
+        std::memcpy(to, sourceRow(s.start[std::size_t(x)]) + 3 * column, 3);
+    };
+    for (long long x = 0; x < inFirst; ++x)
+        edge(x);
+    for (long long x = std::max(inFirst, inLast); x < w; ++x)
+        edge(x);
+}
 
 }  // namespace
 
@@ -31,112 +307,132 @@ void TfcBitmap::Flip(bool horizontal) {
     if (Empty()) return;
     if (horizontal) {
         ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
-            for (int y = first; y < last; ++y) {
-                std::uint8_t* row = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-                for (int x = 0, mirror = width_ - 1; x < mirror; ++x, --mirror) {
-                    std::uint8_t* a = row + 3 * x;
-                    std::uint8_t* b = row + 3 * mirror;
-                    std::swap(a[0], b[0]);
-                    std::swap(a[1], b[1]);
-                    std::swap(a[2], b[2]);
-                }
-            }
+            for (int y = first; y < last; ++y)
+                MirrorRow(bits_ + std::ptrdiff_t(y) * bytesPerRow_, width_);
         });
         return;
     }
+    // Rows swap in chunks through a small buffer (less than a row of extra memory per thread).
     const std::size_t rowBytes = std::size_t(bytesPerRow_);
-    const int pairs = height_ / 2;
-    ForEachRowBand(0, pairs, std::int64_t(imageSize_), [&](int first, int last) {
-        std::vector<std::uint8_t> temporary(rowBytes);
+    ForEachRowBand(0, height_ / 2, std::int64_t(imageSize_), [&](int first, int last) {
+        std::uint8_t chunk[4096];
         for (int y = first; y < last; ++y) {
             std::uint8_t* top = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
             std::uint8_t* bottom = bits_ + std::ptrdiff_t(height_ - 1 - y) * bytesPerRow_;
-            std::memcpy(temporary.data(), top, rowBytes);
-            std::memcpy(top, bottom, rowBytes);
-            std::memcpy(bottom, temporary.data(), rowBytes);
+            for (std::size_t done = 0; done < rowBytes; done += sizeof chunk) {
+                const std::size_t bytes = std::min(sizeof chunk, rowBytes - done);
+                std::memcpy(chunk, top + done, bytes);
+                std::memcpy(top + done, bottom + done, bytes);
+                std::memcpy(bottom + done, chunk, bytes);
+            }
         }
     });
 }
 
 void TfcBitmap::Rotate(TPoint center, long double angle) {
     if (Empty()) return;
-    const int cx = center.X < 0 ? width_ / 2 : center.X;
-    const int cy = center.Y < 0 ? height_ / 2 : center.Y;
-    const long double radians = (-angle * std::numbers::pi_v<long double>) * (1.0L / 180.0L);
-    const double s = double(std::sin(radians)), c = double(std::cos(radians));
-
-    // tx * c and tx * s depend on the column only, ty * s and ty * c on the row only: the same
-    // extended products as per pixel, computed once.
-    const std::size_t columns = std::size_t(width_);
-    std::vector<long double> columnCos(columns), columnSin(columns);
-    for (int x = 0; x < width_; ++x) {
-        const long double tx = 2.0L * (x - cx) + 1;
-        columnCos[std::size_t(x)] = tx * c;
-        columnSin[std::size_t(x)] = tx * s;
-    }
-
+    const RotateTables t = MakeRotateTables(width_, height_, bytesPerRow_, center, angle);
     PixelMemory target = TemporaryLike(*this);
-    const TfcPixel fill = *scanLines_[0];
+    const std::uint8_t* source = bits_;
+    const std::size_t pixelBytes = 3 * std::size_t(width_);
+    const std::uint32_t lastWide = std::uint32_t(imageSize_ - 3);  // offsets below read 4 bytes safely
+    constexpr int kTileWidth = 128, kTileHeight = 32;
+    // Tiles of target pixels, so that the source pixels they read stay in the cache.
     ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const long double ty = 2.0L * (y - cy) + 1;
-            const long double rowSin = ty * s, rowCos = ty * c;
-            std::uint8_t* out = target.data() + std::ptrdiff_t(y) * bytesPerRow_;
-            std::memset(out + 3 * std::size_t(width_), 0, std::size_t(rowPadding_));
-            for (int x = 0; x < width_; ++x, out += 3) {
-                const long u = RoundHalfEven(columnCos[std::size_t(x)] - rowSin);
-                const long v = RoundHalfEven(columnSin[std::size_t(x)] + rowCos);
-                const long sx = (u - 1) / 2 + cx, sy = (v - 1) / 2 + cy;
-                const TfcPixel pixel =
-                    sx >= 0 && sx < width_ && sy >= 0 && sy < height_ ? scanLines_[std::size_t(sy)][sx] : fill;
-                std::memcpy(out, &pixel, 3);
+        std::vector<std::uint32_t> tile(std::size_t(kTileWidth) * std::size_t(kTileHeight));
+        for (int y0 = first; y0 < last; y0 += kTileHeight) {
+            const int y1 = std::min(last, y0 + kTileHeight);
+            for (int x0 = 0; x0 < width_; x0 += kTileWidth) {
+                const int x1 = std::min(width_, x0 + kTileWidth);
+                for (int y = y0; y < y1; ++y) {
+                    std::uint32_t* offsets = tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
+                    if (!t.useDoubles ||
+                        !RotateRowDoubles(t.columnCosD.data() + x0, t.columnSinD.data() + x0, x1 - x0,
+                                          double(t.rowSin[std::size_t(y)]), double(t.rowCos[std::size_t(y)]),
+                                          t.certain, t.cx, t.cy, width_, height_, bytesPerRow_, offsets))
+                        RotateRowExtended(t, y, x0, x1, offsets);
+                    for (int x = 0; x < x1 - x0; ++x)
+                        __builtin_prefetch(source + offsets[x]);
+                }
+                for (int y = y0; y < y1; ++y) {
+                    const std::uint32_t* offsets =
+                        tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
+                    // Offset 0 is the top-left pixel, which is also the fill colour. Pixels are
+                    // copied as 4 bytes, the 4th overwritten by the next pixel, except at the row's
+                    // end and where the source's last pixel has no byte after it.
+                    std::uint8_t* out = target.data() + std::ptrdiff_t(y) * bytesPerRow_ + 3 * x0;
+                    const int wide = x1 == width_ ? x1 - x0 - 1 : x1 - x0;
+                    for (int x = 0; x < wide; ++x) {
+                        std::uint32_t pixel;
+                        if (offsets[x] < lastWide)
+                            std::memcpy(&pixel, source + offsets[x], 4);
+                        else
+                            std::memcpy(&pixel, source + offsets[x], 3);
+                        std::memcpy(out + 3 * x, &pixel, 4);
+                    }
+                    for (int x = wide; x < x1 - x0; ++x)
+                        std::memcpy(out + 3 * x, source + offsets[x], 3);
+                }
             }
+            for (int y = y0; y < y1; ++y)
+                std::memset(target.data() + std::ptrdiff_t(y) * bytesPerRow_ + pixelBytes, 0,
+                            std::size_t(rowPadding_));
         }
     });
-    std::memcpy(bits_, target.data(), std::size_t(imageSize_));
+    CopyOver(bits_, target, height_, bytesPerRow_);
 }
 
 void TfcBitmap::Wave(long double xDiv, long double yDiv, long double ratio, bool wrap) {
     if (Empty() || yDiv == 0 || xDiv == 0) return;
-    std::vector<long> shift(static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y) shift[std::size_t(y)] = RoundHalfEven(ratio * std::sin(y / yDiv));
+    const long long w = width_, h = height_;
+    std::vector<long long> shift(static_cast<std::size_t>(h));
+    for (long long y = 0; y < h; ++y)
+        shift[std::size_t(y)] = RoundClamped(ratio * std::sin(y / yDiv));
+    // Per column the source row of target row 0.
+    std::vector<long long> start(static_cast<std::size_t>(w));
+    for (long long x = 0; x < w; ++x) {
+        long long s = RoundClamped(ratio * std::sin(x / xDiv));
+        // Off by one from a plain modulo on purpose: -1 gives H - 2 and H gives 1; one row high, row 0.
+        if (wrap && s < 0)
+            s = h - 1 - (-s) % h;
+        else if (wrap && s >= h)
+            s = h > 1 ? s % (h - 1) : 0;
+        start[std::size_t(x)] = s;
+    }
 
+    // Runs of columns with the same start row; without wrap, starts beyond the picture all
+    // give white and are bounded.
+    std::vector<WaveRun> runs;
+    for (long long x = 0; x < w; ++x) {
+        const long long s = wrap ? start[std::size_t(x)] : std::clamp(start[std::size_t(x)], -h, h);
+        if (runs.empty() || runs.back().start != s)
+            runs.push_back({int(x), int(x) + 1, s});
+        else
+            ++runs.back().last;
+    }
+    // Target rows one at a time: row j takes, in column x, source row start[x] + j (wrapped or
+    // bounded) and source column x + shift[j] (wrapped, or white outside).
     PixelMemory target = TemporaryLike(*this);
-    // White, with zero padding.
-    for (int y = 0; y < height_; ++y) {
-        std::uint8_t* row = target.data() + std::ptrdiff_t(y) * bytesPerRow_;
-        std::memset(row, 255, 3 * std::size_t(width_));
-        std::memset(row + 3 * std::size_t(width_), 0, std::size_t(rowPadding_));
-    }
-    const long w = width_, h = height_;
-    for (int x = 0; x < width_; ++x) {
-        long s = RoundHalfEven(ratio * std::sin(x / xDiv));
-        if (wrap) {
-            // Off by one from a plain modulo on purpose: -1 gives H - 2 and H gives 1.
-            if (s < 0)
-                s = h - 1 - Mod(-s, h);
-            else if (s >= h)
-                s = h > 1 ? Mod(s, h - 1) : 0;
-            for (long j = 0; j < h; ++j) {
-                const long r = Mod(s + j, h);
-                long sx = x + shift[std::size_t(j)];
-                if (sx < 0)
-                    sx = w - 1 - Mod(-sx, w);
-                else if (sx >= w)
-                    sx = Mod(sx, w);
-                std::memcpy(target.data() + j * bytesPerRow_ + 3 * x, scanLines_[std::size_t(r)] + sx, 3);
-            }
-        } else {
-            for (long j = 0; j < h; ++j) {
-                const long r = s + j;
-                if (r >= h) break;
-                const long sx = x + shift[std::size_t(j)];
-                if (r >= 0 && sx >= 0 && sx < w)
-                    std::memcpy(target.data() + j * bytesPerRow_ + 3 * x, scanLines_[std::size_t(r)] + sx, 3);
-            }
+    const WaveSource source{bits_, w, h, bytesPerRow_, wrap, start, runs};
+    // A target row reads source rows around its own, in short pieces; the one farthest below
+    // is fetched into the cache a few rows ahead.
+    long long farthest = -h;
+    for (const WaveRun& run : runs)
+        farthest = std::max(farthest, wrap && run.start > h / 2 ? run.start - h : run.start);
+    constexpr int kAhead = 4;
+    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
+        for (long long j = first; j < last; ++j) {
+            long long ahead = j + farthest + kAhead;
+            if (wrap) ahead = (ahead % h + h) % h;
+            if (ahead >= 0 && ahead < h)
+                for (long long b = 0; b < bytesPerRow_; b += 64)
+                    __builtin_prefetch(bits_ + ahead * bytesPerRow_ + b, 0, 2);
+            std::uint8_t* out = target.data() + j * bytesPerRow_;
+            WaveTargetRow(source, j, shift[std::size_t(j)], out);
+            std::memset(out + 3 * w, 0, std::size_t(rowPadding_));
         }
-    }
-    std::memcpy(bits_, target.data(), std::size_t(imageSize_));
+    });
+    CopyOver(bits_, target, height_, bytesPerRow_);
 }
 
 }  // namespace pixmerge

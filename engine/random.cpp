@@ -15,15 +15,21 @@ std::uint32_t gSeed = ClockSeed();
 
 }  // namespace
 
-// A 32-bit linear congruential sequence; the high bits of seed * n scale it to 0 .. n - 1.
 int Random(int n) {
-    gSeed = gSeed * 134775813u + 1u;
-    if (n <= 0) return 0;
-    return int((std::uint64_t(gSeed) * std::uint32_t(n)) >> 32);
+    gSeed = NextRandomState(gSeed);
+    return ScaleRandom(gSeed, n);
 }
 
-void SetRandomSeed(std::uint32_t seed) { gSeed = seed; }
+std::uint32_t RandomSeed() {
+    return gSeed;
+}
 
-void Randomize() { gSeed = ClockSeed(); }
+void SetRandomSeed(std::uint32_t seed) {
+    gSeed = seed;
+}
+
+void Randomize() {
+    gSeed = ClockSeed();
+}
 
 }  // namespace pixmerge

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace pixmerge {
 namespace {
@@ -174,6 +175,63 @@ TEST_F(PixmergeCommand, EveryOperationMatchesTheEngine) {
         ASSERT_EQ(actual.Width(), expected.Width());
         ASSERT_EQ(actual.Height(), expected.Height());
         EXPECT_EQ(0, std::memcmp(actual.Bits(), expected.Bits(), std::size_t(expected.ImageSize())));
+    }
+}
+
+// The blend command runs the pipeline once with every setting, in the pipeline's fixed order,
+// whatever the order of the options.
+TEST_F(PixmergeCommand, BlendRunsThePipelineInItsOrder) {
+    TfcBitmap main, overlay;
+    main.SetSize(11, 8);
+    overlay.SetSize(5, 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 11; ++x) {
+            main.ScanLine(y)[x] =
+                MakePixel(std::uint8_t(23 * x + 5 * y), std::uint8_t(200 - 17 * y), std::uint8_t(9 * x * y));
+            if (x < 5 && y < 4)
+                overlay.ScanLine(y)[x] = MakePixel(std::uint8_t(60 * y), std::uint8_t(50 * x), 90);
+        }
+    main.SaveToFile(Path("main.bmp"));
+    overlay.SaveToFile(Path("overlay.bmp"));
+    const Result result =
+        Run("blend " + Quote(Path("main.bmp")) + " " + Quote(Path("out.bmp")) +
+            " --rotation 30 --sharpen 1 --contrast -40 --invert --saturation 300 --tint 204080 --seed 7"
+            " --sponge 3 --color C0C0FF --amount 100 --overlay " +
+            Quote(Path("overlay.bmp")) + " --lightness 20 --grayscale --flip h --wave 3,4,2");
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    TfcBitmap expected, stretchedOverlay;
+    expected.LoadFromFile(Path("main.bmp"));
+    stretchedOverlay.LoadFromFile(Path("overlay.bmp"));
+    expected.GrayScale();
+    expected.Lightness(20);
+    expected.AlphaBlend(stretchedOverlay, 100, true);
+    expected.Colorize(0xC0, 0xC0, 0xFF);
+    expected.Tint(0x20 / 2, 0x40 / 2, 0x80 / 2);
+    SetRandomSeed(7);
+    expected.Sponge(3);
+    expected.Saturation(300);
+    expected.Invert();
+    expected.Contrast(-40);
+    expected.Sharpen(1);
+    expected.Flip(true);
+    expected.Wave(3, 4, 2, false);
+    expected.Rotate({-1, -1}, 30);
+
+    TfcBitmap actual;
+    actual.LoadFromFile(Path("out.bmp"));
+    ASSERT_EQ(actual.Width(), 11);
+    ASSERT_EQ(actual.Height(), 8);
+    EXPECT_EQ(0, std::memcmp(actual.Bits(), expected.Bits(), std::size_t(expected.ImageSize())));
+
+    for (const std::string& bad :
+         std::vector<std::string>{"--amount 256", "--flip x", "--color 12345", "--wave 1,2", "--frobnicate",
+                                  "--overlay " + Quote(Path("none.bmp")) + " --amount 3", "--contrast"}) {
+        SCOPED_TRACE(bad);
+        const Result failed =
+            Run("blend " + Quote(Path("main.bmp")) + " " + Quote(Path("bad.bmp")) + " " + bad);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_FALSE(fs::exists(Path("bad.bmp")));
     }
 }
 

@@ -1,0 +1,235 @@
+#include "blend_command.h"
+
+#include "cli/operations.h"
+#include "engine/random.h"
+#include "imager/imager_core.h"
+
+#include <charconv>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+
+namespace pixmerge::cli {
+
+namespace {
+
+constexpr int kMaxAmount = 1000000;
+
+int ParseInteger(const std::string& option, const std::string& text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw UsageError(option + ": \"" + text + "\" is not a whole number in " + std::to_string(low) +
+                         ".." + std::to_string(high));
+    return value;
+}
+
+TColor ParseColor(const std::string& option, const std::string& text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.size() != 6 || error != std::errc() || end != text.data() + text.size())
+        throw UsageError(option + ": \"" + text + "\" is not a colour RRGGBB");
+    return RGB(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+// What the command line asks for, checked before any file is read.
+struct BlendRequest {
+    std::string mainFile, outputFile;
+    std::optional<std::string> overlayFile;
+    bool transparentOverlay = false, smoothOverlay = false;
+    std::optional<std::uint32_t> seed;
+    std::optional<TColor> keyColor;
+    std::vector<std::function<void(TfcBitmapOptions&)>> settings;
+};
+
+struct OptionKind {
+    bool takesValue;
+    std::string help;
+    std::function<void(BlendRequest&, const std::string& option, const std::string& value)> apply;
+};
+
+// An integer setting of the options by its setter.
+OptionKind IntegerSetting(std::string help, void (TfcBitmapOptions::*setter)(int), int low, int high) {
+    return {true, std::move(help),
+            [=](BlendRequest& request, const std::string& option, const std::string& value) {
+                const int number = ParseInteger(option, value, low, high);
+                request.settings.push_back([=](TfcBitmapOptions& o) { (o.*setter)(number); });
+            }};
+}
+
+OptionKind SwitchSetting(std::string help, void (TfcBitmapOptions::*setter)(bool)) {
+    return {false, std::move(help), [=](BlendRequest& request, const std::string&, const std::string&) {
+                request.settings.push_back([=](TfcBitmapOptions& o) { (o.*setter)(true); });
+            }};
+}
+
+const std::map<std::string, OptionKind>& Options() {
+    static const std::map<std::string, OptionKind> options = {
+        {"--overlay",
+         {true, "--overlay FILE          the overlay picture (AlphaBlend.Bitmap)",
+          [](BlendRequest& r, const std::string&, const std::string& v) { r.overlayFile = v; }}},
+        {"--amount",
+         {true, "--amount N             blend amount 0..255",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              const auto amount = std::uint8_t(ParseInteger(o, v, 0, 255));
+              r.settings.push_back(
+                  [=](TfcBitmapOptions& options) { options.AlphaBlend().SetAmount(amount); });
+          }}},
+        {"--transparent-overlay",
+         {false, "--transparent-overlay  leave out overlay pixels of its top-left colour",
+          [](BlendRequest& r, const std::string&, const std::string&) { r.transparentOverlay = true; }}},
+        {"--smooth-overlay",
+         {false, "--smooth-overlay       stretch an overlay of another size smoothly",
+          [](BlendRequest& r, const std::string&, const std::string&) { r.smoothOverlay = true; }}},
+        {"--grayscale", SwitchSetting("--grayscale            gray scale", &TfcBitmapOptions::SetGrayScale)},
+        {"--lightness", IntegerSetting("--lightness N          lighten or darken",
+                                       &TfcBitmapOptions::SetLightness, -kMaxAmount, kMaxAmount)},
+        {"--color",
+         {true, "--color RRGGBB         colorize",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              const TColor color = ParseColor(o, v);
+              r.settings.push_back([=](TfcBitmapOptions& options) { options.SetColor(color); });
+          }}},
+        {"--tint",
+         {true, "--tint RRGGBB          tint with half this colour",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              const TColor color = ParseColor(o, v);
+              r.settings.push_back([=](TfcBitmapOptions& options) { options.SetTintColor(color); });
+          }}},
+        {"--sponge",
+         IntegerSetting("--sponge N             sponge", &TfcBitmapOptions::SetSponge, 0, kMaxAmount)},
+        {"--saturation", IntegerSetting("--saturation N         saturation (-1 is off)",
+                                        &TfcBitmapOptions::SetSaturation, -1, kMaxAmount)},
+        {"--blur", IntegerSetting("--blur N               Gaussian blur", &TfcBitmapOptions::SetGaussianBlur,
+                                  0, kMaxAmount)},
+        {"--emboss", SwitchSetting("--emboss               emboss", &TfcBitmapOptions::SetEmbossed)},
+        {"--invert", SwitchSetting("--invert               invert", &TfcBitmapOptions::SetInverted)},
+        {"--contrast", IntegerSetting("--contrast N           contrast", &TfcBitmapOptions::SetContrast,
+                                      -kMaxAmount, kMaxAmount)},
+        {"--sharpen",
+         IntegerSetting("--sharpen N            sharpen", &TfcBitmapOptions::SetSharpen, 0, kMaxAmount)},
+        {"--flip",
+         {true, "--flip h|v|hv          flip left-right, top-bottom or both",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              if (v != "h" && v != "v" && v != "hv") throw UsageError(o + ": takes h, v or hv");
+              const bool h = v.find('h') != std::string::npos, vertical = v.find('v') != std::string::npos;
+              r.settings.push_back([=](TfcBitmapOptions& options) {
+                  options.SetHorizontallyFlipped(h);
+                  options.SetVerticallyFlipped(vertical);
+              });
+          }}},
+        {"--wave",
+         {true, "--wave XDIV,YDIV,RATIO[,wrap]  wave",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              const std::vector<std::string> parts = SplitCommas(v);
+              if (parts.size() < 3 || parts.size() > 4 || (parts.size() == 4 && parts[3] != "wrap"))
+                  throw UsageError(o + ": takes XDIV,YDIV,RATIO[,wrap]");
+              const int xDiv = ParseInteger(o, parts[0], -kMaxAmount, kMaxAmount);
+              const int yDiv = ParseInteger(o, parts[1], -kMaxAmount, kMaxAmount);
+              const int ratio = ParseInteger(o, parts[2], -kMaxAmount, kMaxAmount);
+              const bool wrap = parts.size() == 4;
+              r.settings.push_back([=](TfcBitmapOptions& options) {
+                  options.Wave().SetXDiv(xDiv);
+                  options.Wave().SetYDiv(yDiv);
+                  options.Wave().SetRatio(ratio);
+                  options.Wave().SetWrap(wrap);
+              });
+          }}},
+        {"--rotation",
+         {true, "--rotation ANGLE[,CX,CY]  turn by whole degrees about a centre (default: the middle)",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              const std::vector<std::string> parts = SplitCommas(v);
+              if (parts.size() != 1 && parts.size() != 3)
+                  throw UsageError(o + ": takes ANGLE or ANGLE,CX,CY");
+              const int angle = ParseInteger(o, parts[0], -kMaxAmount, kMaxAmount);
+              const int cx = parts.size() == 3 ? ParseInteger(o, parts[1], -kMaxAmount, kMaxAmount) : -1;
+              const int cy = parts.size() == 3 ? ParseInteger(o, parts[2], -kMaxAmount, kMaxAmount) : -1;
+              r.settings.push_back([=](TfcBitmapOptions& options) {
+                  options.Rotation().SetAngle(angle);
+                  options.Rotation().SetCenterX(cx);
+                  options.Rotation().SetCenterY(cy);
+              });
+          }}},
+        {"--seed",
+         {true, "--seed N               seed of the sponge's random pattern",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              r.seed = std::uint32_t(ParseInteger(o, v, 0, 2147483647));
+          }}},
+        {"--key-color",
+         {true, "--key-color RRGGBB     the key colour (kept by --color)",
+          [](BlendRequest& r, const std::string& o, const std::string& v) {
+              r.keyColor = ParseColor(o, v);
+          }}},
+    };
+    return options;
+}
+
+BlendRequest ParseRequest(const std::vector<std::string>& args) {
+    if (args.size() < 2) throw UsageError("blend needs MAIN and OUTPUT");
+    BlendRequest request;
+    request.mainFile = args[0];
+    request.outputFile = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const auto found = Options().find(args[i]);
+        if (found == Options().end()) throw UsageError("unknown option \"" + args[i] + "\"");
+        std::string value;
+        if (found->second.takesValue) {
+            if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+            value = args[++i];
+        }
+        found->second.apply(request, found->first, value);
+    }
+    return request;
+}
+
+}  // namespace
+
+std::vector<std::string> BlendHelp() {
+    std::vector<std::string> lines;
+    for (const auto& [name, option] : Options())
+        lines.push_back(option.help);
+    return lines;
+}
+
+int RunBlend(const std::vector<std::string>& args) {
+    const BlendRequest request = ParseRequest(args);
+
+    TfcImagerCore imager;
+    imager.SetPreProcess(true);
+    TfcBitmapOptions& options = imager.BitmapOptions();
+    // Every setting lands inside one update, so the pipeline runs once, at the end.
+    options.BeginUpdate();
+    imager.Picture().LoadFromFile(request.mainFile);
+    if (request.overlayFile) {
+        TfcBitmap overlay;
+        overlay.LoadFromFile(*request.overlayFile);
+        options.AlphaBlend().SetBitmap(overlay);
+    }
+    options.AlphaBlend().SetTransparent(request.transparentOverlay);
+    options.AlphaBlend().Bitmap().SetSmoothStretching(request.smoothOverlay);
+    if (request.keyColor) imager.SetTransparentColor(*request.keyColor);
+    for (const auto& setting : request.settings)
+        setting(options);
+    if (request.seed) SetRandomSeed(*request.seed);
+    options.EndUpdate();
+
+    TfcBitmap& result = imager.WorkBitmap();
+    result.SaveToFile(request.outputFile);
+    std::cout << "Blended " << request.mainFile << " (" << result.Width() << " x " << result.Height()
+              << " pixels); wrote " << request.outputFile << "\n";
+    return 0;
+}
+
+}  // namespace pixmerge::cli

@@ -1,0 +1,86 @@
+#pragma once
+// Building blocks of the per-pixel row kernels (colour adjustments, blending).
+//
+// A row of 24-bit pixels is worked through in runs of 64 pixels (192 bytes). Every run starts
+// at a pixel, so byte j of a run belongs to channel j % 3, and per-channel patterns of one run's
+// length line up with every run. The work is written as loops over plain byte arrays, which the
+// compiler turns into vector code; where a result depends on a whole pixel (gray, key colour),
+// the value is formed at the pixel's first byte and then spread to its three bytes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Hot row kernels are also built for AVX-512, AVX2 and SSE4.2 on x86-64; the best one the
+// processor has is chosen when the program starts.
+#ifndef PIXMERGE_VECTOR_CLONES
+#if defined(__x86_64__)
+#define PIXMERGE_VECTOR_CLONES \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "arch=x86-64-v2", "default")))
+#else
+#define PIXMERGE_VECTOR_CLONES
+#endif
+#endif
+
+namespace pixmerge::runs {
+
+constexpr std::size_t kRunBytes = 192;
+
+// A run's worth of a value per channel: blue, green, red, blue, green, red, ...
+template <typename T>
+using Pattern = std::array<T, kRunBytes>;
+
+template <typename T>
+constexpr Pattern<T> ChannelPattern(T blue, T green, T red) {
+    Pattern<T> pattern{};
+    for (std::size_t j = 0; j < kRunBytes; j += 3) {
+        pattern[j] = blue;
+        pattern[j + 1] = green;
+        pattern[j + 2] = red;
+    }
+    return pattern;
+}
+
+// 0xFF at the bytes of one channel, 0 elsewhere.
+inline constexpr Pattern<std::uint8_t> kBlueBytes = ChannelPattern<std::uint8_t>(0xFF, 0, 0);
+inline constexpr Pattern<std::uint8_t> kGreenBytes = ChannelPattern<std::uint8_t>(0, 0xFF, 0);
+inline constexpr Pattern<std::uint8_t> kRedBytes = ChannelPattern<std::uint8_t>(0, 0, 0xFF);
+
+// Bytes of the run that starts at offset in a row of the given bytes (a whole number of pixels).
+inline std::size_t RunLength(std::size_t offset, std::size_t bytes) {
+    return bytes - offset < kRunBytes ? bytes - offset : kRunBytes;
+}
+
+// out[j] := at[j - j % 3] for j < n: the value at each pixel's first byte, in all three of its
+// bytes. at[-2] and at[-1] must be readable (their values do not matter).
+[[gnu::always_inline]] inline void SpreadPixelStarts(const std::uint8_t* at, std::size_t n,
+                                                     std::uint8_t* __restrict out) {
+    for (std::size_t j = 0; j < n; ++j)
+        out[j] =
+            std::uint8_t((at[j] & kBlueBytes[j]) | (at[j - 1] & kGreenBytes[j]) | (at[j - 2] & kRedBytes[j]));
+}
+
+// Whether some pixel of the run p may equal the key (given as ChannelPattern(blue, green, red));
+// when it returns true, match[j] is 0xFF where the pixel holding byte j equals the key in all
+// three bytes, else 0. Most runs of a picture hold no pixel whose blue equals the key's, and
+// those are answered after one comparison per byte.
+[[gnu::always_inline]] inline bool KeyMatches(const std::uint8_t* p, std::size_t n,
+                                              const Pattern<std::uint8_t>& key,
+                                              std::uint8_t* __restrict match) {
+    // equal[j]: byte j equals the key's byte; all[j + 2]: bytes j, j + 1, j + 2 all equal.
+    alignas(64) std::uint8_t equal[kRunBytes + 2], all[kRunBytes + 2];
+    std::uint8_t blueEqual = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        equal[j] = p[j] == key[j] ? 0xFF : 0;
+        blueEqual |= equal[j] & kBlueBytes[j];
+    }
+    if (!blueEqual) return false;
+    equal[n] = equal[n + 1] = 0;
+    all[0] = all[1] = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        all[j + 2] = std::uint8_t(equal[j] & equal[j + 1] & equal[j + 2]);
+    SpreadPixelStarts(all + 2, n, match);
+    return true;
+}
+
+}  // namespace pixmerge::runs
