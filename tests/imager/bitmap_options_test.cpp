@@ -49,20 +49,42 @@ public:
     std::vector<std::string> log;
     std::string failIn;
 
-    void GrayScale() override { Call("GrayScale", [&] { TfcBitmap::GrayScale(); }); }
-    void Lightness(int a) override { Call(Text("Lightness", a), [&] { TfcBitmap::Lightness(a); }); }
+    void GrayScale() override {
+        Call("GrayScale", [&] { TfcBitmap::GrayScale(); });
+    }
+    void Lightness(int a) override {
+        Call(Text("Lightness", a), [&] { TfcBitmap::Lightness(a); });
+    }
     void Colorize(int r, int g, int b) override {
         Call(Text("Colorize", r, g, b), [&] { TfcBitmap::Colorize(r, g, b); });
     }
-    void Tint(int r, int g, int b) override { Call(Text("Tint", r, g, b), [&] { TfcBitmap::Tint(r, g, b); }); }
-    void Sponge(int a) override { Call(Text("Sponge", a), [&] { TfcBitmap::Sponge(a); }); }
-    void Saturation(int a) override { Call(Text("Saturation", a), [&] { TfcBitmap::Saturation(a); }); }
-    void GaussianBlur(int a) override { Call(Text("GaussianBlur", a), [&] { TfcBitmap::GaussianBlur(a); }); }
-    void Emboss() override { Call("Emboss", [&] { TfcBitmap::Emboss(); }); }
-    void Invert() override { Call("Invert", [&] { TfcBitmap::Invert(); }); }
-    void Contrast(int a) override { Call(Text("Contrast", a), [&] { TfcBitmap::Contrast(a); }); }
-    void Sharpen(int a) override { Call(Text("Sharpen", a), [&] { TfcBitmap::Sharpen(a); }); }
-    void Flip(bool h) override { Call(Text("Flip", h), [&] { TfcBitmap::Flip(h); }); }
+    void Tint(int r, int g, int b) override {
+        Call(Text("Tint", r, g, b), [&] { TfcBitmap::Tint(r, g, b); });
+    }
+    void Sponge(int a) override {
+        Call(Text("Sponge", a), [&] { TfcBitmap::Sponge(a); });
+    }
+    void Saturation(int a) override {
+        Call(Text("Saturation", a), [&] { TfcBitmap::Saturation(a); });
+    }
+    void GaussianBlur(int a) override {
+        Call(Text("GaussianBlur", a), [&] { TfcBitmap::GaussianBlur(a); });
+    }
+    void Emboss() override {
+        Call("Emboss", [&] { TfcBitmap::Emboss(); });
+    }
+    void Invert() override {
+        Call("Invert", [&] { TfcBitmap::Invert(); });
+    }
+    void Contrast(int a) override {
+        Call(Text("Contrast", a), [&] { TfcBitmap::Contrast(a); });
+    }
+    void Sharpen(int a) override {
+        Call(Text("Sharpen", a), [&] { TfcBitmap::Sharpen(a); });
+    }
+    void Flip(bool h) override {
+        Call(Text("Flip", h), [&] { TfcBitmap::Flip(h); });
+    }
     void Wave(long double x, long double y, long double r, bool w) override {
         Call(Text("Wave", x, y, r, w), [&] { TfcBitmap::Wave(x, y, r, w); });
     }
@@ -80,7 +102,8 @@ private:
     }
     void Call(const std::string& entry, const std::function<void()>& base) {
         log.push_back(entry);
-        if (entry.rfind(failIn, 0) == 0 && !failIn.empty()) throw EInvalidOperation("The probe fails in " + entry);
+        if (!failIn.empty() && entry.rfind(failIn, 0) == 0)
+            throw EInvalidOperation("The probe fails in " + entry);
         base();
     }
 };
@@ -125,49 +148,69 @@ struct Scalar {
     std::function<void(TfcBitmapOptions&, long long)> set;
 };
 
-void PrintTo(const Scalar& s, std::ostream* out) { *out << s.name; }
+void PrintTo(const Scalar& s, std::ostream* out) {
+    *out << s.name;
+}
 
-#define PROPERTY(Name, initial, other, getter, setter)                                        \
-    Scalar {                                                                                   \
-        #Name, initial, other, [](TfcBitmapOptions& o) -> long long { return o.getter(); },   \
-            [](TfcBitmapOptions& o, long long v) { o.setter(static_cast<decltype(o.getter())>(v)); } \
-    }
+using Options = TfcBitmapOptions;
 
 const std::vector<Scalar> kScalars = {
-    PROPERTY(Color, clNone, clRed, Color, SetColor),
-    PROPERTY(TintColor, clNone, clWhite, TintColor, SetTintColor),
-    PROPERTY(Lightness, 0, 10, Lightness, SetLightness),
-    PROPERTY(Saturation, -1, 0, Saturation, SetSaturation),
-    PROPERTY(Sponge, 0, 3, Sponge, SetSponge),
-    PROPERTY(GaussianBlur, 0, 1, GaussianBlur, SetGaussianBlur),
-    PROPERTY(Contrast, 0, 20, Contrast, SetContrast),
-    PROPERTY(Sharpen, 0, 1, Sharpen, SetSharpen),
-    PROPERTY(Embossed, 0, 1, Embossed, SetEmbossed),
-    PROPERTY(Inverted, 0, 1, Inverted, SetInverted),
-    PROPERTY(GrayScale, 0, 1, GrayScale, SetGrayScale),
-    PROPERTY(HorizontallyFlipped, 0, 1, HorizontallyFlipped, SetHorizontallyFlipped),
-    PROPERTY(VerticallyFlipped, 0, 1, VerticallyFlipped, SetVerticallyFlipped),
-    PROPERTY(AlphaBlendAmount, 0, 128, AlphaBlend().Amount, AlphaBlend().SetAmount),
-    PROPERTY(RotationCenterX, -1, 1, Rotation().CenterX, Rotation().SetCenterX),
-    PROPERTY(RotationCenterY, -1, 0, Rotation().CenterY, Rotation().SetCenterY),
-    PROPERTY(RotationAngle, 0, 90, Rotation().Angle, Rotation().SetAngle),
-    PROPERTY(WaveXDiv, 0, 2, Wave().XDiv, Wave().SetXDiv),
-    PROPERTY(WaveYDiv, 0, 2, Wave().YDiv, Wave().SetYDiv),
-    PROPERTY(WaveRatio, 0, 3, Wave().Ratio, Wave().SetRatio),
-    PROPERTY(WaveWrap, 0, 1, Wave().Wrap, Wave().SetWrap),
+    {"Color", clNone, clRed, [](Options& o) -> long long { return o.Color(); },
+     [](Options& o, long long v) { o.SetColor(TColor(v)); }},
+    {"TintColor", clNone, clWhite, [](Options& o) -> long long { return o.TintColor(); },
+     [](Options& o, long long v) { o.SetTintColor(TColor(v)); }},
+    {"Lightness", 0, 10, [](Options& o) -> long long { return o.Lightness(); },
+     [](Options& o, long long v) { o.SetLightness(int(v)); }},
+    {"Saturation", -1, 0, [](Options& o) -> long long { return o.Saturation(); },
+     [](Options& o, long long v) { o.SetSaturation(int(v)); }},
+    {"Sponge", 0, 3, [](Options& o) -> long long { return o.Sponge(); },
+     [](Options& o, long long v) { o.SetSponge(int(v)); }},
+    {"GaussianBlur", 0, 1, [](Options& o) -> long long { return o.GaussianBlur(); },
+     [](Options& o, long long v) { o.SetGaussianBlur(int(v)); }},
+    {"Contrast", 0, 20, [](Options& o) -> long long { return o.Contrast(); },
+     [](Options& o, long long v) { o.SetContrast(int(v)); }},
+    {"Sharpen", 0, 1, [](Options& o) -> long long { return o.Sharpen(); },
+     [](Options& o, long long v) { o.SetSharpen(int(v)); }},
+    {"Embossed", 0, 1, [](Options& o) -> long long { return o.Embossed(); },
+     [](Options& o, long long v) { o.SetEmbossed(v != 0); }},
+    {"Inverted", 0, 1, [](Options& o) -> long long { return o.Inverted(); },
+     [](Options& o, long long v) { o.SetInverted(v != 0); }},
+    {"GrayScale", 0, 1, [](Options& o) -> long long { return o.GrayScale(); },
+     [](Options& o, long long v) { o.SetGrayScale(v != 0); }},
+    {"HorizontallyFlipped", 0, 1, [](Options& o) -> long long { return o.HorizontallyFlipped(); },
+     [](Options& o, long long v) { o.SetHorizontallyFlipped(v != 0); }},
+    {"VerticallyFlipped", 0, 1, [](Options& o) -> long long { return o.VerticallyFlipped(); },
+     [](Options& o, long long v) { o.SetVerticallyFlipped(v != 0); }},
+    {"AlphaBlendAmount", 0, 128, [](Options& o) -> long long { return o.AlphaBlend().Amount(); },
+     [](Options& o, long long v) { o.AlphaBlend().SetAmount(std::uint8_t(v)); }},
+    {"RotationCenterX", -1, 1, [](Options& o) -> long long { return o.Rotation().CenterX(); },
+     [](Options& o, long long v) { o.Rotation().SetCenterX(int(v)); }},
+    {"RotationCenterY", -1, 0, [](Options& o) -> long long { return o.Rotation().CenterY(); },
+     [](Options& o, long long v) { o.Rotation().SetCenterY(int(v)); }},
+    {"RotationAngle", 0, 90, [](Options& o) -> long long { return o.Rotation().Angle(); },
+     [](Options& o, long long v) { o.Rotation().SetAngle(int(v)); }},
+    {"WaveXDiv", 0, 2, [](Options& o) -> long long { return o.Wave().XDiv(); },
+     [](Options& o, long long v) { o.Wave().SetXDiv(int(v)); }},
+    {"WaveYDiv", 0, 2, [](Options& o) -> long long { return o.Wave().YDiv(); },
+     [](Options& o, long long v) { o.Wave().SetYDiv(int(v)); }},
+    {"WaveRatio", 0, 3, [](Options& o) -> long long { return o.Wave().Ratio(); },
+     [](Options& o, long long v) { o.Wave().SetRatio(int(v)); }},
+    {"WaveWrap", 0, 1, [](Options& o) -> long long { return o.Wave().Wrap(); },
+     [](Options& o, long long v) { o.Wave().SetWrap(v != 0); }},
 };
-
-#undef PROPERTY
 
 std::map<std::string, long long> Snapshot(TfcBitmapOptions& options) {
     std::map<std::string, long long> values;
-    for (const Scalar& s : kScalars) values[s.name] = s.get(options);
+    for (const Scalar& s : kScalars)
+        values[s.name] = s.get(options);
     return values;
 }
 
 class ScalarPropertyTest : public BitmapOptionsTest, public testing::WithParamInterface<Scalar> {};
 
-TEST_P(ScalarPropertyTest, StartsAtItsInitialValue) { EXPECT_EQ(GetParam().get(options), GetParam().initial); }
+TEST_P(ScalarPropertyTest, StartsAtItsInitialValue) {
+    EXPECT_EQ(GetParam().get(options), GetParam().initial);
+}
 
 TEST_P(ScalarPropertyTest, TheStoredValueRunsNothing) {
     GetParam().set(options, GetParam().initial);
@@ -231,11 +274,11 @@ void PrintTo(const IndexCase& c, std::ostream* out) {
 }
 
 const IndexCase kIndexes[] = {
-    {false, 0, "Lightness"},    {false, 1, "Saturation"},  {false, 2, "Sponge"},
-    {false, 3, "GaussianBlur"}, {false, 4, "Contrast"},    {false, 5, "Sharpen"},
-    {false, -1, nullptr},       {false, 6, nullptr},       {true, 0, "Embossed"},
-    {true, 1, "Inverted"},      {true, 2, "GrayScale"},    {true, 3, "HorizontallyFlipped"},
-    {true, 4, "VerticallyFlipped"}, {true, -1, nullptr},   {true, 5, nullptr},
+    {false, 0, "Lightness"},        {false, 1, "Saturation"}, {false, 2, "Sponge"},
+    {false, 3, "GaussianBlur"},     {false, 4, "Contrast"},   {false, 5, "Sharpen"},
+    {false, -1, nullptr},           {false, 6, nullptr},      {true, 0, "Embossed"},
+    {true, 1, "Inverted"},          {true, 2, "GrayScale"},   {true, 3, "HorizontallyFlipped"},
+    {true, 4, "VerticallyFlipped"}, {true, -1, nullptr},      {true, 5, nullptr},
 };
 
 class IndexedSetterTest : public BitmapOptionsTest, public testing::WithParamInterface<IndexCase> {};
@@ -351,6 +394,10 @@ struct Precondition {
     std::function<void(FakeOwner&, TPicture&, TfcBitmap& target, TfcBitmapOptions&)> breaks;
 };
 
+void PrintTo(const Precondition& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PreconditionTest : public BitmapOptionsTest, public testing::WithParamInterface<Precondition> {};
 
 const Precondition kPreconditions[] = {
@@ -444,6 +491,10 @@ struct StepCase {
     std::function<void(TfcBitmapOptions&)> settings;
     std::vector<std::string> calls;
 };
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StepTest : public BitmapOptionsTest, public testing::WithParamInterface<StepCase> {};
 
@@ -541,8 +592,12 @@ INSTANTIATE_TEST_SUITE_P(Each, StepTest, testing::ValuesIn(kSteps),
 struct OrderCase {
     const char* name;
     std::function<void(TfcBitmapOptions&)> settings;
-    std::function<void(TfcBitmap&, TfcBitmap& overlay)> first, second;
+    std::function<void(TfcBitmap&, TfcBitmap&overlay)> first, second;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OrderTest : public BitmapOptionsTest, public testing::WithParamInterface<OrderCase> {};
 
@@ -586,7 +641,9 @@ const OrderCase kOrders[] = {
          o.SetHorizontallyFlipped(true);
      },
      [](TfcBitmap& b, TfcBitmap&) { b.Flip(true); },
-     [](TfcBitmap& b, TfcBitmap&) { b.Rotate({-1, -1}, 90); }},
+     [](TfcBitmap& b, TfcBitmap&) {
+         b.Rotate({-1, -1}, 90);
+     }},
 };
 
 TEST_P(OrderTest, TheResultIsThatOfTheFixedOrder) {

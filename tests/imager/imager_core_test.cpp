@@ -160,7 +160,8 @@ const StyleCase kStyles[] = {
     {true, Style::dsCenter, kPicture, Rect(1, 0, 4, 3), Place(kScreen, kPicture, 1, 0)},
     {true, Style::dsStretch, kPicture, Rect(0, 0, 5, 3), kStretched},
     {true, Style::dsTile, kPicture, Rect(0, 0, 5, 3), kTiled},
-    {true, Style::dsProportional, kPicture, Rect(0, 0, 3, 3), Place(kScreen, PlainStretch(kPicture, 3, 3), 0, 0)},
+    {true, Style::dsProportional, kPicture, Rect(0, 0, 3, 3),
+     Place(kScreen, PlainStretch(kPicture, 3, 3), 0, 0)},
     {false, Style::dsNormal, kPicture, Rect(0, 0, 2, 2), Place(kScreen, kPicture, 0, 0)},
     {false, Style::dsCenter, kPicture, Rect(1, 0, 4, 3), Place(kScreen, kPicture, 1, 0)},
     {false, Style::dsStretch, kStretched, Rect(0, 0, 5, 3), kStretched},
@@ -356,7 +357,9 @@ struct SetterCase {
     std::vector<std::string> log;
 };
 
-void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SetterCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::string kRun = "run";
 const std::string kRepaint = "invalidate 0 0 100 100";  // after a run: no erase for an opaque picture
@@ -364,19 +367,30 @@ const std::string kInvalidate = "invalidate 0 0 100 100 erase";
 
 const SetterCase kSetters[] = {
     {"SameDrawStyle", true, [](TfcImagerCore& c) { c.SetDrawStyle(Style::dsNormal); }, {}},
-    {"OtherDrawStyle", true, [](TfcImagerCore& c) { c.SetDrawStyle(Style::dsStretch); }, {kRun, kRepaint, kInvalidate}},
+    {"OtherDrawStyle",
+     true,
+     [](TfcImagerCore& c) { c.SetDrawStyle(Style::dsStretch); },
+     {kRun, kRepaint, kInvalidate}},
     {"SamePreProcess", true, [](TfcImagerCore& c) { c.SetPreProcess(true); }, {}},
     {"OtherPreProcess", true, [](TfcImagerCore& c) { c.SetPreProcess(false); }, {kRun, kRepaint}},
     {"SameAutoSize", true, [](TfcImagerCore& c) { c.SetAutoSize(false); }, {}},
-    {"SameSmoothStretching", true, [](TfcImagerCore& c) { c.SetSmoothStretching(false); },
+    {"SameSmoothStretching",
+     true,
+     [](TfcImagerCore& c) { c.SetSmoothStretching(false); },
      {kRun, kRepaint, kInvalidate}},
-    {"SameTransparentColor", true, [](TfcImagerCore& c) { c.SetTransparentColor(clNone); },
+    {"SameTransparentColor",
+     true,
+     [](TfcImagerCore& c) { c.SetTransparentColor(clNone); },
      {kRun, kRepaint, kInvalidate}},
     {"SameRespectPalette", true, [](TfcImagerCore& c) { c.SetRespectPalette(true); }, {kInvalidate}},
-    {"SmoothStretchingWithoutPicture", false, [](TfcImagerCore& c) { c.SetSmoothStretching(true); },
+    {"SmoothStretchingWithoutPicture",
+     false,
+     [](TfcImagerCore& c) { c.SetSmoothStretching(true); },
      {kInvalidate}},
     {"TransparentWithoutPicture", false, [](TfcImagerCore& c) { c.SetTransparent(true); }, {kInvalidate}},
-    {"TransparentPicture", true, [](TfcImagerCore& c) { c.SetTransparent(true); },
+    {"TransparentPicture",
+     true,
+     [](TfcImagerCore& c) { c.SetTransparent(true); },
      {kRun, kRepaint + " erase", kInvalidate, kInvalidate}},
     {"SameSetting", true, [](TfcImagerCore& c) { c.BitmapOptions().SetContrast(0); }, {}},
     {"OtherSetting", true, [](TfcImagerCore& c) { c.BitmapOptions().SetContrast(9); }, {kRun, kRepaint}},
@@ -442,7 +456,8 @@ TEST_F(ImagerCoreTest, APictureChangeRunsInvalidatesAndNotifiesTheLinksInOrder) 
     }
     core.RemoveChangeLink(&removed);
     SetPictureRows(core.Picture(), kPicture);
-    EXPECT_EQ(log, (std::vector<std::string>{kRun, kRepaint, "first", "second", kInvalidate, "first", "second"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{kRun, kRepaint, "first", "second", kInvalidate, "first", "second"}));
     EXPECT_EQ(Read(core.WorkBitmap()), kPicture);
 
     log.clear();
@@ -476,7 +491,9 @@ struct BoundsCase {
     std::vector<std::string> log;
 };
 
-void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BoundsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const BoundsCase kBounds[] = {
     {"TransparentParent",
@@ -489,7 +506,11 @@ const BoundsCase kBounds[] = {
      true,
      true,
      {"opaque", "bounds 3 4 23 14 inSetBounds", "opaque", "update", kRun, "invalidate 3 4 23 14"}},
-    {"Hidden", true, false, false, {"opaque", "bounds 3 4 23 14 inSetBounds", "not opaque", kRun, "invalidate 3 4 23 14"}},
+    {"Hidden",
+     true,
+     false,
+     false,
+     {"opaque", "bounds 3 4 23 14 inSetBounds", "not opaque", kRun, "invalidate 3 4 23 14"}},
     {"NoParent", false, false, true, {"bounds 3 4 23 14 inSetBounds", kRun}},
 };
 
@@ -538,7 +559,9 @@ struct AutoSizeCase {
     bool laterResizes;  // when a picture of another size follows
 };
 
-void PrintTo(const AutoSizeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AutoSizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const AutoSizeCase kAutoSizes[] = {
     {"Resizes", true, false, true, true, true},

@@ -33,7 +33,8 @@ inline Rows PlainStretch(const Rows& source, int width, int height) {
     Rows out = Solid(width, height, 0);
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i)
-            out[std::size_t(j)][std::size_t(i)] = source[std::size_t(j * h / height)][std::size_t(i * w / width)];
+            out[std::size_t(j)][std::size_t(i)] =
+                source[std::size_t(j * h / height)][std::size_t(i * w / width)];
     return out;
 }
 

@@ -52,7 +52,9 @@ protected:
     }
 };
 
-std::uint32_t RgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+std::uint32_t RgbAt(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
 
 // An 8 x 6 imager at 5, 4 in a shown 40 x 30 parent, on a background of its own colour.
 class ImagerWidgetTest : public testing::Test {
@@ -72,7 +74,8 @@ protected:
 
     // Lets the event loop run until the imager has painted again.
     bool WaitForPaint(int before) {
-        for (int i = 0; i < 200 && imager->paints == before; ++i) QTest::qWait(5);
+        for (int i = 0; i < 200 && imager->paints == before; ++i)
+            QTest::qWait(5);
         return imager->paints > before;
     }
 
@@ -114,7 +117,8 @@ TEST_F(ImagerWidgetTest, ASettingsChangeRepaintsOnlyTheControl) {
 
     Core().BitmapOptions().SetInverted(true);
     ASSERT_TRUE(WaitForPaint(before));
-    EXPECT_TRUE(parent.painted.subtracted(imager->geometry()).isEmpty()) << "the parent was painted outside the control";
+    EXPECT_TRUE(parent.painted.subtracted(imager->geometry()).isEmpty())
+        << "the parent was painted outside the control";
     EXPECT_EQ(RgbAt(imager->grab().toImage(), 0, 0), 0xFFFFFF - kTL);
 }
 
@@ -128,7 +132,8 @@ TEST_F(ImagerWidgetTest, AResizeRepaintsOnlyWhereTheControlWasOrIs) {
         parent.painted = QRegion();
         imager->setGeometry(next);
         const QRegion uncovered = QRegion(previous).subtracted(next);
-        EXPECT_TRUE(uncovered.subtracted(parent.painted).isEmpty()) << "the uncovered area is not painted at once";
+        EXPECT_TRUE(uncovered.subtracted(parent.painted).isEmpty())
+            << "the uncovered area is not painted at once";
         QTest::qWait(20);
         EXPECT_TRUE(parent.painted.subtracted(QRegion(previous).united(next)).isEmpty())
             << "the parent was painted outside the control";
@@ -164,11 +169,16 @@ const std::vector<Point> kProportional = {{0, 0, kTL}, {5, 0, kTR}, {0, 5, kBL},
                                           {2, 2, kTL}, {3, 3, kBR}, {6, 0, kBg}, {7, 5, kBg}};
 
 const StyleCase kStyles[] = {
-    {Style::dsNormal, true, kNormal},           {Style::dsNormal, false, kNormal},
-    {Style::dsCenter, true, kCenter},           {Style::dsCenter, false, kCenter},
-    {Style::dsStretch, true, kStretch},         {Style::dsStretch, false, kStretch},
-    {Style::dsTile, true, kTile},               {Style::dsTile, false, kTile},
-    {Style::dsProportional, true, kProportional}, {Style::dsProportional, false, kStretch},
+    {Style::dsNormal, true, kNormal},
+    {Style::dsNormal, false, kNormal},
+    {Style::dsCenter, true, kCenter},
+    {Style::dsCenter, false, kCenter},
+    {Style::dsStretch, true, kStretch},
+    {Style::dsStretch, false, kStretch},
+    {Style::dsTile, true, kTile},
+    {Style::dsTile, false, kTile},
+    {Style::dsProportional, true, kProportional},
+    {Style::dsProportional, false, kStretch},
 };
 
 class ImagerStyleTest : public ImagerWidgetTest, public testing::WithParamInterface<StyleCase> {};
@@ -188,7 +198,8 @@ TEST_P(ImagerStyleTest, ShowsThePictureAsTheStyleSays) {
     ASSERT_EQ(frame.Width(), 8);
     ASSERT_EQ(frame.Height(), 6);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(PixelToColor(frame.ScanLine(y)[x]), test::ColorOf(RgbAt(shown, x, y)));
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(PixelToColor(frame.ScanLine(y)[x]), test::ColorOf(RgbAt(shown, x, y)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImagerStyleTest, testing::ValuesIn(kStyles));
