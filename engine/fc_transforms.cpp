@@ -23,6 +23,19 @@ namespace pixmerge {
 
 namespace {
 
+// Calls rows(first, last) for chunks of rows covering [0, count), handed to the threads as they
+// become free, so that a core busy with other work holds no band up. Each chunk's bytes depend
+// on nothing but its rows; small work stays on one thread.
+template <typename Rows>
+void ForEachRowChunk(int count, int chunk, std::int64_t bytesOfWork, Rows rows) {
+    const int chunks = (count + chunk - 1) / chunk;
+    const int threads = bytesOfWork < kParallelMinBytes ? 1 : omp_get_max_threads();
+    if (threads <= 1 || chunks < 2) return rows(0, count);
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+    for (int i = 0; i < chunks; ++i)
+        rows(i * chunk, std::min(count, (i + 1) * chunk));
+}
+
 // A temporary picture of the buffer's layout; reused memory, content undefined.
 PixelMemory TemporaryLike(const TfcBitmap& bitmap) {
     return PixelMemory(std::size_t(bitmap.ImageSize()));
@@ -31,7 +44,7 @@ PixelMemory TemporaryLike(const TfcBitmap& bitmap) {
 // Copies a filled temporary over the buffer, in row bands.
 void CopyOver(std::uint8_t* bits, const PixelMemory& temporary, int height, int bytesPerRow) {
     const std::size_t rowBytes = std::size_t(bytesPerRow);
-    ForEachRowBand(0, height, std::int64_t(height) * bytesPerRow, [&](int first, int last) {
+    ForEachRowChunk(height, 128, std::int64_t(height) * bytesPerRow, [&](int first, int last) {
         std::memcpy(bits + first * rowBytes, temporary.data() + first * rowBytes, (last - first) * rowBytes);
     });
 }
@@ -306,7 +319,7 @@ void WaveTargetRow(const WaveSource& s, long long j, long long shift, std::uint8
 void TfcBitmap::Flip(bool horizontal) {
     if (Empty()) return;
     if (horizontal) {
-        ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
+        ForEachRowChunk(height_, 64, imageSize_, [&](int first, int last) {
             for (int y = first; y < last; ++y)
                 MirrorRow(bits_ + std::ptrdiff_t(y) * bytesPerRow_, width_);
         });
@@ -314,7 +327,7 @@ void TfcBitmap::Flip(bool horizontal) {
     }
     // Rows swap in chunks through a small buffer (less than a row of extra memory per thread).
     const std::size_t rowBytes = std::size_t(bytesPerRow_);
-    ForEachRowBand(0, height_ / 2, std::int64_t(imageSize_), [&](int first, int last) {
+    ForEachRowChunk(height_ / 2, 64, imageSize_, [&](int first, int last) {
         std::uint8_t chunk[4096];
         for (int y = first; y < last; ++y) {
             std::uint8_t* top = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
@@ -338,7 +351,7 @@ void TfcBitmap::Rotate(TPoint center, long double angle) {
     const std::uint32_t lastWide = std::uint32_t(imageSize_ - 3);  // offsets below read 4 bytes safely
     constexpr int kTileWidth = 128, kTileHeight = 32;
     // Tiles of target pixels, so that the source pixels they read stay in the cache.
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
+    ForEachRowChunk(height_, kTileHeight, imageSize_, [&](int first, int last) {
         std::vector<std::uint32_t> tile(std::size_t(kTileWidth) * std::size_t(kTileHeight));
         for (int y0 = first; y0 < last; y0 += kTileHeight) {
             const int y1 = std::min(last, y0 + kTileHeight);
@@ -420,7 +433,7 @@ void TfcBitmap::Wave(long double xDiv, long double yDiv, long double ratio, bool
     for (const WaveRun& run : runs)
         farthest = std::max(farthest, wrap && run.start > h / 2 ? run.start - h : run.start);
     constexpr int kAhead = 4;
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
+    ForEachRowChunk(height_, 32, imageSize_, [&](int first, int last) {
         for (long long j = first; j < last; ++j) {
             long long ahead = j + farthest + kAhead;
             if (wrap) ahead = (ahead % h + h) % h;

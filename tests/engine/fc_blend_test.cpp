@@ -209,9 +209,9 @@ TEST(TfcBitmapAlphaBlend, EqualSizesWithStretchGiveTheSameBytesAsWithout) {
 // ---- The transparent key -----------------------------------------------------------------
 
 TEST(TfcBitmapAlphaBlend, TransparentOverlaySkipsItsTopLeftColour) {
-    // The key 0x102030 also at (1, 1); (2, 0) and (0, 1) differ from it in one byte only.
-    const Rows overlayRows = {{0x102030, 0x405060, 0x102031}, {0x112030, 0x102030, 0xFFFFFF}};
-    const Rows destRows = {{0xA0B0C0, 0x010203, 0x7F8081}, {0xFEFDFC, 0x332211, 0x000000}};
+    // The key 0x102030 also at (1, 1); (1, 0), (2, 0) and (0, 1) differ from it in one byte only.
+    const Rows overlayRows = {{0x102030, 0x102130, 0x102031}, {0x112030, 0x102030, 0xFFFFFF}};
+    const Rows destRows = {{0xA0B0C0, 0xF0F1F2, 0x7F8081}, {0xFEFDFC, 0x332211, 0x000000}};
     for (const int amount : {1, 128, 255}) {
         SCOPED_TRACE("amount " + std::to_string(amount));
         TfcBitmap dest, overlay;
@@ -219,12 +219,13 @@ TEST(TfcBitmapAlphaBlend, TransparentOverlaySkipsItsTopLeftColour) {
         SetPicture(overlay, overlayRows);
         overlay.SetTransparent(true);
         // The overlay's own key colour plays no part.
-        overlay.SetTransparentColor(test::ColorOf(0x405060));
+        overlay.SetTransparentColor(clWhite);
         dest.AlphaBlend(overlay, std::uint8_t(amount), false);
         const Rows expected = Blend(destRows, overlayRows, amount, 0x102030u);
         EXPECT_EQ(Read(dest), expected);
         EXPECT_EQ(Read(dest)[0][0], 0xA0B0C0u);
         EXPECT_EQ(Read(dest)[1][1], 0x332211u);
+        EXPECT_NE(Read(dest)[0][1], 0xF0F1F2u);
         EXPECT_NE(Read(dest)[1][0], 0xFEFDFCu);
         EXPECT_NE(Read(dest)[0][2], 0x7F8081u);
     }

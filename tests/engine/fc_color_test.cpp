@@ -24,7 +24,7 @@ using test::SetPicture;
 
 using Operation = std::function<void(TfcBitmap&)>;
 
-// Channel values in memory order (blue, green, red of the first pixel, then the next), 3 pixels.
+// Channel values in memory order (blue, green, red of the first pixel, then the next pixel).
 using Channels = std::vector<int>;
 
 Rows RowOfChannels(const Channels& channels) {
@@ -80,7 +80,7 @@ TEST_P(ColorExample, GivesTheExactBytes) {
     EXPECT_TRUE(PaddingIsZero(bitmap));
 }
 
-// Channel values that the examples below run through, 3 pixels.
+// Channel values that the examples below run through.
 const Channels kLightValues = {0, 1, 255, 128, 200, 3, 254, 100, 50};
 const Channels kContrastValues = {0, 100, 127, 128, 200, 255, 126, 1, 254};
 
@@ -141,14 +141,15 @@ const Example kExamples[] = {
      [](TfcBitmap& b) { b.Colorize(100, 100, 100); },
      {255, 255, 255, 0, 0, 0, 192, 192, 192},
      {163, 163, 163, 0, 0, 0, 100, 100, 100}},
-    // Key pure red: only a pixel equal in all three bytes is skipped.
+    // Key pure red: only a pixel equal in all three bytes is skipped (5 pixels: the key, then
+    // blue, green and red one off, then the key again).
     {"ColorizeSkipsTheKey",
      [](TfcBitmap& b) {
          b.SetTransparentColor(clRed);
          b.Colorize(100, 100, 100);
      },
-     {0, 0, 255, 1, 0, 255, 0, 0, 254},
-     {0, 0, 255, 0, 0, 163, 0, 0, 162}},
+     {0, 0, 255, 1, 0, 255, 0, 1, 255, 0, 0, 254, 0, 0, 255},
+     {0, 0, 255, 0, 0, 163, 0, 0, 163, 0, 0, 162, 0, 0, 255}},
     // A key of 0 (black) is a key like any other.
     {"ColorizeBlackKey",
      [](TfcBitmap& b) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,19 @@ Numbers Counting(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             numbers[std::size_t(y)][std::size_t(x)] = y * width + x;
+    return numbers;
+}
+
+// Rows written as in the documentation: "12 8 4 0 / 13 9 5 1", W for white.
+Numbers Parse(const std::string& text) {
+    Numbers numbers(1);
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (word == "/")
+            numbers.emplace_back();
+        else
+            numbers.back().push_back(word == "W" ? kWhite : std::stoi(word));
+    }
     return numbers;
 }
 
@@ -117,7 +131,7 @@ Rows OracleRotate(const Rows& picture, TPoint center, long double angle) {
     const long long cx = center.X < 0 ? w / 2 : center.X;
     const long long cy = center.Y < 0 ? h / 2 : center.Y;
     Rows out = test::Solid(int(w), int(h), At(picture, 0, 0));
-    const long double a = (-angle * std::numbers::pi_v<long double>)*(1.0L / 180.0L);
+    const long double a = -angle * std::numbers::pi_v<long double> * (1.0L / 180.0L);
     const double s = double(std::sin(a)), c = double(std::cos(a));
     for (long long y = 0; y < h; ++y)
         for (long long x = 0; x < w; ++x) {
@@ -201,10 +215,9 @@ TEST(TfcBitmapFlip, MirrorsEverySizeAndTwiceRestores) {
 
 struct RotateCase {
     const char* name;
-    int width, height;
-    TPoint center;
     long double angle;
-    Numbers expected;
+    const char* expected;  // on a picture of its size numbered row by row
+    TPoint center = {-1, -1};
 };
 
 void PrintTo(const RotateCase& c, std::ostream* out) {
@@ -215,59 +228,35 @@ class TfcBitmapRotate : public testing::TestWithParam<RotateCase> {};
 
 TEST_P(TfcBitmapRotate, GivesTheExpectedPixels) {
     const RotateCase& c = GetParam();
-    const Rows picture = Numbered(Counting(c.width, c.height));
-    EXPECT_EQ(NumbersOf(OracleRotate(picture, c.center, c.angle)), c.expected) << "the oracle disagrees";
-    EXPECT_EQ(NumbersOf(After(picture, [&](TfcBitmap& b) { b.Rotate(c.center, c.angle); })), c.expected);
+    const Numbers expected = Parse(c.expected);
+    const Rows picture = Numbered(Counting(int(expected[0].size()), int(expected.size())));
+    EXPECT_EQ(NumbersOf(OracleRotate(picture, c.center, c.angle)), expected) << "the oracle disagrees";
+    EXPECT_EQ(NumbersOf(After(picture, [&](TfcBitmap& b) { b.Rotate(c.center, c.angle); })), expected);
 }
 
-// The corners of a 45-degree turn show the top-left colour (number 0) only where the picture is
-// large enough for them to leave the frame; the 4 x 4 turn also tells truncating div from floor.
 INSTANTIATE_TEST_SUITE_P(
     Examples, TfcBitmapRotate,
     testing::Values(
-        RotateCase{"quarter_turn",
-                   4,
-                   4,
-                   {-1, -1},
-                   90,
-                   {{12, 8, 4, 0}, {13, 9, 5, 1}, {14, 10, 6, 2}, {15, 11, 7, 3}}},
-        RotateCase{
-            "half_turn", 4, 4, {-1, -1}, 180, {{15, 14, 13, 12}, {11, 10, 9, 8}, {7, 6, 5, 4}, {3, 2, 1, 0}}},
-        RotateCase{"full_turn_odd", 5, 3, {-1, -1}, 360, Counting(5, 3)},
-        RotateCase{"minus_quarter",
-                   4,
-                   4,
-                   {-1, -1},
-                   -90,
-                   {{3, 7, 11, 15}, {2, 6, 10, 14}, {1, 5, 9, 13}, {0, 4, 8, 12}}},
+        RotateCase{"quarter_turn", 90, "12 8 4 0 / 13 9 5 1 / 14 10 6 2 / 15 11 7 3"},
+        RotateCase{"half_turn", 180, "15 14 13 12 / 11 10 9 8 / 7 6 5 4 / 3 2 1 0"},
+        RotateCase{"minus_quarter", -90, "3 7 11 15 / 2 6 10 14 / 1 5 9 13 / 0 4 8 12"},
+        RotateCase{"full_turn_odd", 360, "0 1 2 3 4 / 5 6 7 8 9 / 10 11 12 13 14"},
         // Odd size: the centre is the top-left corner of pixel (1, 1), so the turn is off-centre.
-        RotateCase{"quarter_turn_3x3", 3, 3, {-1, -1}, 90, {{3, 0, 0}, {4, 1, 0}, {5, 2, 0}}},
-        RotateCase{"explicit_centre", 4, 3, {0, 0}, 90, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
-        RotateCase{"explicit_centre_x_only", 4, 3, {3, -1}, 180, {{0, 0, 7, 6}, {0, 0, 3, 2}, {0, 0, 0, 0}}},
-        RotateCase{"eighth_turn_4x4",
-                   4,
-                   4,
-                   {-1, -1},
-                   45,
-                   {{8, 4, 1, 2}, {8, 9, 6, 2}, {13, 10, 10, 7}, {14, 14, 11, 11}}},
-        // Pixel (1, 0): tx * c - ty * s is exactly 2.5, rounded to 2 (source column 2, number 10). Rounding
-        // half away or up, sine and cosine kept extended, or the angle taken to double give 3 (number 11).
-        RotateCase{"tie",
-                   4,
-                   4,
-                   {-1, -1},
-                   -146.1961927299570487L,
-                   {{11, 10, 14, 13}, {7, 10, 10, 9}, {6, 6, 9, 8}, {2, 1, 5, 4}}},
+        RotateCase{"quarter_turn_3x3", 90, "3 0 0 / 4 1 0 / 5 2 0"},
+        RotateCase{"explicit_centre", 90, "0 0 0 0 / 0 0 0 0 / 0 0 0 0", {0, 0}},
+        RotateCase{"explicit_centre_x_only", 180, "0 0 7 6 / 0 0 3 2 / 0 0 0 0", {3, -1}},
+        // The corners show the top-left colour only on larger pictures; pixel (2, 0) comes from
+        // column (0 - 1) div 2 + 2 = 2, where a flooring div would give column 1.
+        RotateCase{"eighth_turn", 45, "8 4 1 2 / 8 9 6 2 / 13 10 10 7 / 14 14 11 11"},
+        // Pixel (1, 0): tx * c - ty * s is exactly 2.5, rounded to 2 (source column 2, number 10).
+        // Rounding half away or up, sine and cosine kept extended, or the angle taken to double
+        // give 3 (number 11).
+        RotateCase{"tie", -146.1961927299570487L, "11 10 14 13 / 7 10 10 9 / 6 6 9 8 / 2 1 5 4"},
         // Pixel (0, 0): tx * c - ty * s is 2.5 + 2^-55 in extended precision, rounded to 3 (number 3);
         // in double it is 2.5, rounded to 2 (number 2), and so with extended sine and cosine.
-        RotateCase{"near_tie",
-                   4,
-                   4,
-                   {-1, -1},
-                   -81.1042047134961811214L,
-                   {{3, 7, 11, 15}, {2, 6, 10, 14}, {1, 5, 9, 13}, {0, 4, 8, 12}}},
-        RotateCase{"one_row", 3, 1, {-1, -1}, 90, {{1, 0, 0}}},
-        RotateCase{"one_column", 1, 3, {-1, -1}, 270, {{1}, {0}, {0}}}));
+        RotateCase{"near_tie", -81.1042047134961811214L, "3 7 11 15 / 2 6 10 14 / 1 5 9 13 / 0 4 8 12"},
+        // One pixel high or wide: the centre is that pixel's top-left corner.
+        RotateCase{"one_row", 90, "1 0 0"}, RotateCase{"one_column", 270, "1 / 0 / 0"}));
 
 TEST(TfcBitmapRotateCorners, EighthTurnFillsTheCornersOnlyOfLargeEnoughPictures) {
     struct Case {
@@ -292,15 +281,17 @@ TEST(TfcBitmapRotateOracle, AgreesOnVariedPicturesCentresAndAngles) {
     std::uniform_real_distribution<double> anyAngle(-720, 720);
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 6}, {6, 1}, {2, 2},  {3, 3},
                                                     {4, 3}, {5, 7}, {8, 6}, {17, 11}};
-    std::vector<long double> angles = {0.5L, 1,   30,  45,  60,       90,    135,
-                                       180,  225, 270, -45, 359.999L, 1e-3L, 720};
+    std::vector<long double> angles = {0,   0.5L, 1,   30,  45,       60,    90,    135,
+                                       180, 225,  270, -45, 359.999L, 1e-3L, 1e-7L, 720};
     for (int i = 0; i < 10; ++i)
         angles.push_back(anyAngle(random));
     for (const auto& [w, h] : sizes) {
         const Rows picture = RandomPicture(w, h, random);
-        const std::vector<TPoint> centers = {{-1, -1}, {0, 0},          {w - 1, h - 1},     {w, h},
-                                             {-1, 2},  {3, -7},         {w + 5, h / 3},     {1000, -1},
-                                             {-3, h},  {100000, 99999}, {w / 2 + 1, h / 2}, {0, h - 1}};
+        // Centres up to 2^30 away, where tiny turns still land pixels in the picture.
+        const std::vector<TPoint> centers = {{-1, -1},     {0, 0},          {w - 1, h - 1},     {w, h},
+                                             {-1, 2},      {3, -7},         {w + 5, h / 3},     {1000, -1},
+                                             {-3, h},      {100000, 99999}, {w / 2 + 1, h / 2}, {0, h - 1},
+                                             {1 << 29, 2}, {1, 1 << 28},    {(1 << 30) + 7, 3}};
         for (const TPoint center : centers)
             for (const long double angle : angles) {
                 SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " about (" +
@@ -316,10 +307,9 @@ TEST(TfcBitmapRotateOracle, AgreesOnVariedPicturesCentresAndAngles) {
 
 struct WaveCase {
     const char* name;
-    Numbers picture;
     long double xDiv, yDiv, ratio;
     bool wrap;
-    Numbers expected;
+    const char* expected;  // on a picture of its size numbered row by row
 };
 
 void PrintTo(const WaveCase& c, std::ostream* out) {
@@ -330,84 +320,48 @@ class TfcBitmapWave : public testing::TestWithParam<WaveCase> {};
 
 TEST_P(TfcBitmapWave, GivesTheExpectedPixels) {
     const WaveCase& c = GetParam();
-    const Rows picture = Numbered(c.picture);
-    EXPECT_EQ(NumbersOf(OracleWave(picture, c.xDiv, c.yDiv, c.ratio, c.wrap)), c.expected)
+    const Numbers expected = Parse(c.expected);
+    const Rows picture = Numbered(Counting(int(expected[0].size()), int(expected.size())));
+    EXPECT_EQ(NumbersOf(OracleWave(picture, c.xDiv, c.yDiv, c.ratio, c.wrap)), expected)
         << "the oracle disagrees";
     EXPECT_EQ(NumbersOf(After(picture, [&](TfcBitmap& b) { b.Wave(c.xDiv, c.yDiv, c.ratio, c.wrap); })),
-              c.expected);
+              expected);
 }
 
-constexpr int W = kWhite;
-// sin(t) is exactly t in extended precision for t = n / 2^40, so these ratios make every shift
-// an exact product: half of them ties.
-const long double k2p40 = std::ldexp(1.0L, 40);
-// sin(1 / 2^28) is just below 1 / 2^28 in extended precision but rounds to it in double: the
-// shift of row 1 is Round(3.49999...) = 3 here, while a double computation gives Round(3.5) = 4.
-const long double k2p28 = std::ldexp(1.0L, 28);
+// sin(t) is exactly t in extended precision for t = n / 2^40, so with this divisor every shift
+// is an exact product of the ratio: half of them ties.
+const long double kExact = std::ldexp(1.0L, 40);
+// sin(1 / 2^28) is just below 1 / 2^28 in extended precision but rounds to it in double: with
+// this divisor and ratio 3.5 * 2^28 row 1 shifts by Round(3.49999...) = 3, not Round(3.5) = 4.
+const long double kNear = std::ldexp(1.0L, 28);
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, TfcBitmapWave,
     testing::Values(
         // Row and column shifts 0, 1, 1, 0.
-        WaveCase{"unit_no_wrap",
-                 Counting(4, 4),
-                 1,
-                 1,
-                 1,
-                 false,
-                 {{0, 5, 6, 3}, {5, 10, 11, W}, {9, 14, 15, W}, {12, W, W, 15}}},
-        WaveCase{"unit_wrap",
-                 Counting(4, 4),
-                 1,
-                 1,
-                 1,
-                 true,
-                 {{0, 5, 6, 3}, {5, 10, 11, 4}, {9, 14, 15, 8}, {12, 1, 2, 15}}},
+        WaveCase{"unit_no_wrap", 1, 1, 1, false, "0 5 6 3 / 5 10 11 W / 9 14 15 W / 12 W W 15"},
+        WaveCase{"unit_wrap", 1, 1, 1, true, "0 5 6 3 / 5 10 11 4 / 9 14 15 8 / 12 1 2 15"},
         // Shifts Round(0, 0.5, 1, 1.5) = 0, 0, 1, 2 (half away from zero would give 0, 1, 1, 2).
-        WaveCase{"ties_no_wrap",
-                 Counting(4, 4),
-                 k2p40,
-                 k2p40,
-                 0.5L * k2p40,
-                 false,
-                 {{0, 1, 6, 11}, {4, 5, 10, 15}, {9, 10, 15, W}, {14, 15, W, W}}},
-        // Shifts 0, 0, -1, -2: columns and rows below 0 wrap off by one (-1 -> size - 2).
-        WaveCase{"negative_ties_no_wrap",
-                 Counting(4, 4),
-                 k2p40,
-                 k2p40,
-                 -0.5L * k2p40,
-                 false,
-                 {{0, 1, W, W}, {4, 5, 2, W}, {W, 8, 5, 2}, {W, W, 8, 5}}},
-        WaveCase{"negative_ties_wrap",
-                 Counting(4, 4),
-                 k2p40,
-                 k2p40,
-                 -0.5L * k2p40,
-                 true,
-                 {{0, 1, 10, 7}, {4, 5, 14, 11}, {10, 8, 1, 14}, {13, 14, 4, 1}}},
-        // Shifts Round(0, 2.5, 5, 7.5) = 0, 2, 5, 8: start rows 5 and 8 wrap modulo Height - 1.
-        WaveCase{"large_ties_wrap",
-                 Counting(4, 4),
-                 k2p40,
-                 k2p40,
-                 2.5L * k2p40,
-                 true,
-                 {{0, 9, 10, 11}, {6, 15, 12, 13}, {9, 2, 3, 0}, {12, 5, 6, 7}}},
-        WaveCase{"extended_precision",
-                 Counting(6, 2),
-                 k2p28,
-                 k2p28,
-                 3.5L * k2p28,
-                 true,
-                 {{0, 1, 2, 3, 4, 5}, {9, 10, 11, 6, 7, 8}}},
+        WaveCase{"ties", kExact, kExact, 0.5L * kExact, false,
+                 "0 1 6 11 / 4 5 10 15 / 9 10 15 W / 14 15 W W"},
+        // Shifts 0, 0, -1, -2: with wrap, columns and start rows below 0 are off by one (-1 gives
+        // size - 2).
+        WaveCase{"negative_ties", kExact, kExact, -0.5L * kExact, false,
+                 "0 1 W W / 4 5 2 W / W 8 5 2 / W W 8 5"},
+        WaveCase{"negative_ties_wrap", kExact, kExact, -0.5L * kExact, true,
+                 "0 1 10 7 / 4 5 14 11 / 10 8 1 14 / 13 14 4 1"},
+        // Shifts Round(0, 2.5, 5, 7.5) = 0, 2, 5, 8: start rows 5 and 8 wrap modulo Height - 1,
+        // columns beyond the right edge modulo Width.
+        WaveCase{"large_ties_wrap", kExact, kExact, 2.5L * kExact, true,
+                 "0 9 10 11 / 6 15 12 13 / 9 2 3 0 / 12 5 6 7"},
+        WaveCase{"extended_precision", kNear, kNear, 3.5L * kNear, true, "0 1 2 3 4 5 / 9 10 11 6 7 8"},
         // One pixel high: with wrap every start row is row 0; without, moved columns go white.
-        WaveCase{"one_row_wrap", Counting(5, 1), 1, 1, 3, true, Counting(5, 1)},
-        WaveCase{"one_row_no_wrap", Counting(5, 1), 1, 1, 3, false, {{0, W, W, 3, W}}},
-        WaveCase{"one_column_wrap", Counting(1, 5), 1, 1, 3, true, Counting(1, 5)},
-        WaveCase{"one_column_no_wrap", Counting(1, 5), 1, 1, 3, false, {{0}, {W}, {W}, {3}, {W}}},
-        WaveCase{"zero_x_divisor", Counting(4, 3), 0, 1, 1, false, Counting(4, 3)},
-        WaveCase{"zero_y_divisor", Counting(4, 3), 1, 0, 1, true, Counting(4, 3)}));
+        WaveCase{"one_row_wrap", 1, 1, 3, true, "0 1 2 3 4"},
+        WaveCase{"one_row", 1, 1, 3, false, "0 W W 3 W"},
+        WaveCase{"one_column_wrap", 1, 1, 3, true, "0 / 1 / 2 / 3 / 4"},
+        WaveCase{"one_column", 1, 1, 3, false, "0 / W / W / 3 / W"},
+        WaveCase{"zero_x_divisor", 0, 1, 1, false, "0 1 2 3 / 4 5 6 7 / 8 9 10 11"},
+        WaveCase{"zero_y_divisor", 1, 0, 1, true, "0 1 2 3 / 4 5 6 7 / 8 9 10 11"}));
 
 // Divisors of both signs and below 1, ratios from 0 to beyond the picture's size (start rows
 // below -Height and at or above Height, columns beyond both edges), thin and odd pictures.
