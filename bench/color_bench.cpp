@@ -45,12 +45,11 @@ BENCHMARK_CAPTURE(Adjust, Colorize_Keyed, [](TfcBitmap& b) {
     b.Colorize(240, 160, 200);
 })->Apply(Configure);
 
-// An overlay of the same size, a different picture (the photo inverted and mirrored).
+// An overlay of the same size, a different picture (the photo inverted).
 void AlphaBlend128(benchmark::State& state) {
     TfcBitmap overlay;
     FillPhoto(overlay, kPhotoWidth, kPhotoHeight);
     overlay.Invert();
-    overlay.Flip(true);
     Adjust(state, [&overlay](TfcBitmap& b) { b.AlphaBlend(overlay, 128, false); });
 }
 BENCHMARK(AlphaBlend128)->Apply(Configure);

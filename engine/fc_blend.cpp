@@ -11,6 +11,7 @@
 #include "pixel_runs.h"
 
 #include <cstdint>
+#include <string>
 
 namespace pixmerge {
 
@@ -32,11 +33,11 @@ PIXMERGE_VECTOR_CLONES void BlendRow(std::uint8_t* t, const std::uint8_t* s, std
 // As BlendRow, but where the overlay pixel equals the key (a channel pattern) the pixel stays.
 PIXMERGE_VECTOR_CLONES void BlendRowKeyed(std::uint8_t* t, const std::uint8_t* s, std::size_t bytes,
                                           std::int16_t half, const runs::Pattern<std::uint8_t>& key) {
-    for (std::size_t at = 0; at < bytes; at += runs::kRunBytes) {
-        const std::size_t n = runs::RunLength(at, bytes);
+    for (std::size_t at = 0; at < bytes; at += runs::kKeyRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes, runs::kKeyRunBytes);
         std::uint8_t* target = t + at;
         const std::uint8_t* source = s + at;
-        alignas(64) std::uint8_t keep[runs::kRunBytes];
+        alignas(64) std::uint8_t keep[runs::kKeyRunBytes];
         if (runs::KeyMatches(source, n, key, keep))
             for (std::size_t j = 0; j < n; ++j)
                 target[j] =
@@ -68,6 +69,10 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
             throw;
         }
         source.SetTransparent(transparent);
+        // A temporary that could not be had is left empty; the buffer stays as it was.
+        if (stretched.Empty())
+            throw EOutOfResources("A picture of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                  " pixels is too large for this computer's memory.");
         overlay = &stretched;
     }
 

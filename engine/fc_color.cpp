@@ -3,7 +3,7 @@
 // Each operation is defined by a 256-entry table per channel. Instead of looking the table up
 // byte by byte, the row kernels compute the same table entries with integer arithmetic that the
 // compiler vectorises; the amounts are first brought into the range beyond which the entries no
-// longer change, which keeps every product within 16 or 32 bits. The bytes are the tables'.
+// longer change, which keeps every step within 16 bits. The bytes are the tables'.
 
 #include "fc_bitmap.h"
 
@@ -19,7 +19,8 @@ namespace pixmerge {
 namespace {
 
 using runs::ChannelPattern;
-using runs::kRunBytes;
+using runs::kGrayRunBytes;
+using runs::kKeyRunBytes;
 using runs::Pattern;
 
 std::int64_t ClampAmount(std::int64_t amount, std::int64_t limit) {
@@ -39,7 +40,7 @@ void ForEachRow(TfcBitmap& bitmap, Kernel kernel) {
 // gray[j] := B div 3 + G div 3 + R div 3 of the pixel holding byte j of the run p; gray may be p.
 [[gnu::always_inline]] inline void PixelGrays(const std::uint8_t* p, std::size_t n, std::uint8_t* gray) {
     // third[j] := p[j] div 3; sum[j + 2] := third[j] + third[j + 1] + third[j + 2], at most 255.
-    alignas(64) std::uint8_t third[kRunBytes + 2], sum[kRunBytes + 2];
+    alignas(64) std::uint8_t third[kGrayRunBytes + 2], sum[kGrayRunBytes + 2];
     for (std::size_t j = 0; j < n; ++j)
         third[j] = std::uint8_t(p[j] / 3);
     third[n] = third[n + 1] = 0;
@@ -50,8 +51,8 @@ void ForEachRow(TfcBitmap& bitmap, Kernel kernel) {
 }
 
 PIXMERGE_VECTOR_CLONES void GrayRow(std::uint8_t* row, std::size_t bytes) {
-    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
-        const std::size_t n = runs::RunLength(at, bytes);
+    for (std::size_t at = 0; at < bytes; at += kGrayRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes, kGrayRunBytes);
         PixelGrays(row + at, n, row + at);
     }
 }
@@ -91,8 +92,8 @@ struct ChannelOffsets {
 }
 
 PIXMERGE_VECTOR_CLONES void OffsetRow(std::uint8_t* row, std::size_t bytes, const ChannelOffsets& offsets) {
-    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
-        const std::size_t n = runs::RunLength(at, bytes);
+    for (std::size_t at = 0; at < bytes; at += kKeyRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes, kKeyRunBytes);
         std::uint8_t* p = row + at;
         for (std::size_t j = 0; j < n; ++j)
             p[j] = Offset(p[j], j, offsets);
@@ -102,10 +103,10 @@ PIXMERGE_VECTOR_CLONES void OffsetRow(std::uint8_t* row, std::size_t bytes, cons
 // As OffsetRow, but pixels equal to the key (a channel pattern) stay.
 PIXMERGE_VECTOR_CLONES void OffsetRowKeyed(std::uint8_t* row, std::size_t bytes,
                                            const ChannelOffsets& offsets, const Pattern<std::uint8_t>& key) {
-    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
-        const std::size_t n = runs::RunLength(at, bytes);
+    for (std::size_t at = 0; at < bytes; at += kKeyRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes, kKeyRunBytes);
         std::uint8_t* p = row + at;
-        alignas(64) std::uint8_t keep[kRunBytes];
+        alignas(64) std::uint8_t keep[kKeyRunBytes];
         if (runs::KeyMatches(p, n, key, keep))
             for (std::size_t j = 0; j < n; ++j)
                 p[j] = std::uint8_t((p[j] & keep[j]) | (Offset(p[j], j, offsets) & ~keep[j]));
@@ -125,17 +126,17 @@ PIXMERGE_VECTOR_CLONES void OffsetRowKeyed(std::uint8_t* row, std::size_t bytes,
 // unsigned 16-bit steps: the difference is a rise (capped at 255, the sum too) or a fall (the
 // result not below 0).
 PIXMERGE_VECTOR_CLONES void SaturationRow(std::uint8_t* row, std::size_t bytes, std::uint16_t amount) {
-    for (std::size_t at = 0; at < bytes; at += kRunBytes) {
-        const std::size_t n = runs::RunLength(at, bytes);
+    for (std::size_t at = 0; at < bytes; at += kGrayRunBytes) {
+        const std::size_t n = runs::RunLength(at, bytes, kGrayRunBytes);
         std::uint8_t* p = row + at;
-        alignas(64) std::uint8_t gray[kRunBytes];
+        alignas(64) std::uint8_t gray[kGrayRunBytes];
         PixelGrays(p, n, gray);
         for (std::size_t j = 0; j < n; ++j) {
-            const std::uint16_t g = gray[j];
             const std::uint16_t wc = ScaledByte(p[j], amount), wg = ScaledByte(gray[j], amount);
             const std::uint16_t rise = std::uint16_t(std::max(wc, wg) - wg);
             const std::uint16_t fall = std::uint16_t(std::max(wc, wg) - wc);
-            const std::uint16_t raised = std::min<std::uint16_t>(g + std::min<std::uint16_t>(rise, 255), 255);
+            const std::uint16_t raised =
+                std::min<std::uint16_t>(gray[j] + std::min<std::uint16_t>(rise, 255), 255);
             p[j] = std::uint8_t(std::max(raised, fall) - fall);
         }
     }

@@ -41,7 +41,7 @@ PixelMemory TemporaryLike(const TfcBitmap& bitmap) {
     return PixelMemory(std::size_t(bitmap.ImageSize()));
 }
 
-// Copies a filled temporary over the buffer, in row bands.
+// Copies a filled temporary over the buffer, in chunks of rows.
 void CopyOver(std::uint8_t* bits, const PixelMemory& temporary, int height, int bytesPerRow) {
     const std::size_t rowBytes = std::size_t(bytesPerRow);
     ForEachRowChunk(height, 128, std::int64_t(height) * bytesPerRow, [&](int first, int last) {
@@ -49,8 +49,8 @@ void CopyOver(std::uint8_t* bits, const PixelMemory& temporary, int height, int 
     });
 }
 
-// Round half to even. Beyond +-2^62 (where a 64-bit Round has no answer) values are clamped
-// and NaN gives 0, so that the index arithmetic below cannot overflow.
+// Round half to even. Values beyond +-2^62 (a 64-bit Round fails from 2^63 on) are clamped and
+// NaN gives 0, so that no index arithmetic below can overflow.
 long long RoundClamped(long double value) {
     constexpr long double kLimit = 0x1p62L;
     if (!(value == value)) return 0;
@@ -204,6 +204,24 @@ PIXMERGE_VECTOR_CLONES bool RotateRowDoubles(const double* columnCos, const doub
     return uncertain == 0;
 }
 
+// Copies the source pixels at the offsets to out; offset 0 is the top-left pixel, which is also
+// the fill colour. Pixels go as 4 bytes, the 4th overwritten by the next pixel, except the row's
+// last (rowEnd) and where the source has no byte after the pixel.
+void GatherPixels(const std::uint8_t* source, std::uint32_t lastWide, const std::uint32_t* offsets, int count,
+                  bool rowEnd, std::uint8_t* __restrict out) {
+    const int wide = rowEnd ? count - 1 : count;
+    for (int x = 0; x < wide; ++x) {
+        std::uint32_t pixel;
+        if (offsets[x] < lastWide)
+            std::memcpy(&pixel, source + offsets[x], 4);
+        else
+            std::memcpy(&pixel, source + offsets[x], 3);
+        std::memcpy(out + 3 * x, &pixel, 4);
+    }
+    for (int x = wide; x < count; ++x)
+        std::memcpy(out + 3 * x, source + offsets[x], 3);
+}
+
 RotateTables MakeRotateTables(int width, int height, int bytesPerRow, TPoint center, long double angle) {
     RotateTables t;
     t.cx = center.X < 0 ? width / 2 : center.X;
@@ -325,7 +343,7 @@ void TfcBitmap::Flip(bool horizontal) {
         });
         return;
     }
-    // Rows swap in chunks through a small buffer (less than a row of extra memory per thread).
+    // Row pairs swap in place, piece by piece through a 4 KB buffer.
     const std::size_t rowBytes = std::size_t(bytesPerRow_);
     ForEachRowChunk(height_ / 2, 64, imageSize_, [&](int first, int last) {
         std::uint8_t chunk[4096];
@@ -347,10 +365,10 @@ void TfcBitmap::Rotate(TPoint center, long double angle) {
     const RotateTables t = MakeRotateTables(width_, height_, bytesPerRow_, center, angle);
     PixelMemory target = TemporaryLike(*this);
     const std::uint8_t* source = bits_;
-    const std::size_t pixelBytes = 3 * std::size_t(width_);
     const std::uint32_t lastWide = std::uint32_t(imageSize_ - 3);  // offsets below read 4 bytes safely
     constexpr int kTileWidth = 128, kTileHeight = 32;
-    // Tiles of target pixels, so that the source pixels they read stay in the cache.
+    // Tiles of target pixels: the source pixels of a tile are fetched into the cache while its
+    // offsets are worked out, then copied.
     ForEachRowChunk(height_, kTileHeight, imageSize_, [&](int first, int last) {
         std::vector<std::uint32_t> tile(std::size_t(kTileWidth) * std::size_t(kTileHeight));
         for (int y0 = first; y0 < last; y0 += kTileHeight) {
@@ -367,28 +385,13 @@ void TfcBitmap::Rotate(TPoint center, long double angle) {
                     for (int x = 0; x < x1 - x0; ++x)
                         __builtin_prefetch(source + offsets[x]);
                 }
-                for (int y = y0; y < y1; ++y) {
-                    const std::uint32_t* offsets =
-                        tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
-                    // Offset 0 is the top-left pixel, which is also the fill colour. Pixels are
-                    // copied as 4 bytes, the 4th overwritten by the next pixel, except at the row's
-                    // end and where the source's last pixel has no byte after it.
-                    std::uint8_t* out = target.data() + std::ptrdiff_t(y) * bytesPerRow_ + 3 * x0;
-                    const int wide = x1 == width_ ? x1 - x0 - 1 : x1 - x0;
-                    for (int x = 0; x < wide; ++x) {
-                        std::uint32_t pixel;
-                        if (offsets[x] < lastWide)
-                            std::memcpy(&pixel, source + offsets[x], 4);
-                        else
-                            std::memcpy(&pixel, source + offsets[x], 3);
-                        std::memcpy(out + 3 * x, &pixel, 4);
-                    }
-                    for (int x = wide; x < x1 - x0; ++x)
-                        std::memcpy(out + 3 * x, source + offsets[x], 3);
-                }
+                for (int y = y0; y < y1; ++y)
+                    GatherPixels(source, lastWide,
+                                 tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth), x1 - x0,
+                                 x1 == width_, target.data() + std::ptrdiff_t(y) * bytesPerRow_ + 3 * x0);
             }
             for (int y = y0; y < y1; ++y)
-                std::memset(target.data() + std::ptrdiff_t(y) * bytesPerRow_ + pixelBytes, 0,
+                std::memset(target.data() + std::ptrdiff_t(y) * bytesPerRow_ + 3 * width_, 0,
                             std::size_t(rowPadding_));
         }
     });

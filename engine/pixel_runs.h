@@ -1,11 +1,11 @@
 #pragma once
 // Building blocks of the per-pixel row kernels (colour adjustments, blending).
 //
-// A row of 24-bit pixels is worked through in runs of 64 pixels (192 bytes). Every run starts
-// at a pixel, so byte j of a run belongs to channel j % 3, and per-channel patterns of one run's
-// length line up with every run. The work is written as loops over plain byte arrays, which the
-// compiler turns into vector code; where a result depends on a whole pixel (gray, key colour),
-// the value is formed at the pixel's first byte and then spread to its three bytes.
+// A row of 24-bit pixels is worked through in runs of whole pixels. Every run starts at a pixel,
+// so byte j of a run belongs to channel j % 3, and per-channel patterns line up with every run.
+// The work is written as loops over plain byte arrays, which the compiler turns into vector
+// code; where a result depends on a whole pixel (gray, key colour), the value is formed at the
+// pixel's first byte and then spread to its three bytes.
 
 #include <array>
 #include <cstddef>
@@ -24,16 +24,22 @@
 
 namespace pixmerge::runs {
 
-constexpr std::size_t kRunBytes = 192;
+// Bytes per run (multiples of 3 and of 64). The key test skips the rest of its work for a run
+// without a candidate pixel, so its runs are short (64 pixels). The gray value reads back, one and
+// two bytes further on, what a pass over the run has just written, which is measurably faster
+// over longer runs (256 pixels).
+constexpr std::size_t kKeyRunBytes = 192;
+constexpr std::size_t kGrayRunBytes = 768;
+constexpr std::size_t kPatternBytes = 768;  // the longest run
 
 // A run's worth of a value per channel: blue, green, red, blue, green, red, ...
 template <typename T>
-using Pattern = std::array<T, kRunBytes>;
+using Pattern = std::array<T, kPatternBytes>;
 
 template <typename T>
 constexpr Pattern<T> ChannelPattern(T blue, T green, T red) {
     Pattern<T> pattern{};
-    for (std::size_t j = 0; j < kRunBytes; j += 3) {
+    for (std::size_t j = 0; j < kPatternBytes; j += 3) {
         pattern[j] = blue;
         pattern[j + 1] = green;
         pattern[j + 2] = red;
@@ -46,9 +52,9 @@ inline constexpr Pattern<std::uint8_t> kBlueBytes = ChannelPattern<std::uint8_t>
 inline constexpr Pattern<std::uint8_t> kGreenBytes = ChannelPattern<std::uint8_t>(0, 0xFF, 0);
 inline constexpr Pattern<std::uint8_t> kRedBytes = ChannelPattern<std::uint8_t>(0, 0, 0xFF);
 
-// Bytes of the run that starts at offset in a row of the given bytes (a whole number of pixels).
-inline std::size_t RunLength(std::size_t offset, std::size_t bytes) {
-    return bytes - offset < kRunBytes ? bytes - offset : kRunBytes;
+// Bytes of the run of at most runBytes that starts at offset in a row of the given bytes.
+inline std::size_t RunLength(std::size_t offset, std::size_t bytes, std::size_t runBytes) {
+    return bytes - offset < runBytes ? bytes - offset : runBytes;
 }
 
 // out[j] := at[j - j % 3] for j < n: the value at each pixel's first byte, in all three of its
@@ -60,15 +66,15 @@ inline std::size_t RunLength(std::size_t offset, std::size_t bytes) {
             std::uint8_t((at[j] & kBlueBytes[j]) | (at[j - 1] & kGreenBytes[j]) | (at[j - 2] & kRedBytes[j]));
 }
 
-// Whether some pixel of the run p may equal the key (given as ChannelPattern(blue, green, red));
-// when it returns true, match[j] is 0xFF where the pixel holding byte j equals the key in all
-// three bytes, else 0. Most runs of a picture hold no pixel whose blue equals the key's, and
-// those are answered after one comparison per byte.
+// Whether some pixel of the run p (n bytes, at most kKeyRunBytes) may equal the key, given as
+// ChannelPattern(blue, green, red). When it returns true, match[j] is 0xFF where the pixel holding
+// byte j equals the key in all three bytes, else 0. Most runs hold no pixel whose blue equals the
+// key's, and those are answered after one comparison per byte.
 [[gnu::always_inline]] inline bool KeyMatches(const std::uint8_t* p, std::size_t n,
                                               const Pattern<std::uint8_t>& key,
                                               std::uint8_t* __restrict match) {
     // equal[j]: byte j equals the key's byte; all[j + 2]: bytes j, j + 1, j + 2 all equal.
-    alignas(64) std::uint8_t equal[kRunBytes + 2], all[kRunBytes + 2];
+    alignas(64) std::uint8_t equal[kKeyRunBytes + 2], all[kKeyRunBytes + 2];
     std::uint8_t blueEqual = 0;
     for (std::size_t j = 0; j < n; ++j) {
         equal[j] = p[j] == key[j] ? 0xFF : 0;

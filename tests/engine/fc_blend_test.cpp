@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -319,6 +323,36 @@ TEST(TfcBitmapAlphaBlend, EmptyDestinationDoesNothing) {
     }
     EXPECT_EQ(notifications.links, 0);
     EXPECT_TRUE(overlay.Transparent());
+}
+
+// Blends a small overlay into a large buffer with the address space limited to what the process
+// holds already, so that the temporary of the stretch cannot be had; exits with 0 when that raised
+// EOutOfResources and left the buffer and the overlay as they were.
+[[noreturn]] void BlendStretchedWithoutMemory() {
+    TfcBitmap dest, overlay;
+    SetPicture(dest, Noise(3001, 2003, 13));
+    SetPicture(overlay, Noise(5, 3, 14));
+    overlay.SetTransparent(true);
+    const Bytes before = BytesOf(dest);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (4 << 20);
+    const rlimit space{limit, limit};
+    setrlimit(RLIMIT_AS, &space);
+    try {
+        dest.AlphaBlend(overlay, 128, true);
+    } catch (const EOutOfResources&) {
+        // Compared in place: a copy would need memory.
+        const bool unchanged = std::equal(before.begin(), before.end(), dest.Bits());
+        std::_Exit(unchanged && overlay.Transparent() ? 0 : 2);
+    }
+    std::_Exit(1);
+}
+
+// Run in a fresh process: no picture memory is kept from other tests there.
+TEST(TfcBitmapAlphaBlendDeathTest, NoMemoryForTheStretchLeavesEverythingAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BlendStretchedWithoutMemory(), testing::ExitedWithCode(0), "");
 }
 
 // ---- Several threads ---------------------------------------------------------------------

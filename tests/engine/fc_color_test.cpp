@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,16 @@ const Example kExamples[] = {
      [](TfcBitmap& b) { b.Saturation(300); },
      {10, 20, 30, 0, 0, 255, 100, 100, 100},
      {8, 20, 32, 0, 0, 255, 100, 100, 100}},
+
+    // Near the largest amounts: (1, 1, 1) has gray 0, and 1 rises by floor(amount / 256).
+    {"Saturation65279",
+     [](TfcBitmap& b) { b.Saturation(65279); },
+     {1, 1, 1, 0, 0, 2, 3, 4, 2},
+     {254, 254, 254, 0, 0, 255, 255, 255, 2}},
+    {"SaturationLargest",
+     [](TfcBitmap& b) { b.Saturation(std::numeric_limits<int>::max()); },
+     {1, 1, 1, 0, 0, 2, 3, 4, 2},
+     {255, 255, 255, 0, 0, 255, 255, 255, 2}},
 
     {"Invert",
      [](TfcBitmap& b) { b.Invert(); },

@@ -255,8 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Pixel (0, 0): tx * c - ty * s is 2.5 + 2^-55 in extended precision, rounded to 3 (number 3);
         // in double it is 2.5, rounded to 2 (number 2), and so with extended sine and cosine.
         RotateCase{"near_tie", -81.1042047134961811214L, "3 7 11 15 / 2 6 10 14 / 1 5 9 13 / 0 4 8 12"},
-        // One pixel high or wide: the centre is that pixel's top-left corner.
-        RotateCase{"one_row", 90, "1 0 0"}, RotateCase{"one_column", 270, "1 / 0 / 0"}));
+        // One pixel high or wide: the turn is about the top-left corner of the middle pixel.
+        RotateCase{"one_row", 90, "1 0 0"},
+        // A quarter turn the other way brings the one column's pixel 1 to the top.
+        RotateCase{"one_column", 270, "1 / 0 / 0"}));
 
 TEST(TfcBitmapRotateCorners, EighthTurnFillsTheCornersOnlyOfLargeEnoughPictures) {
     struct Case {
