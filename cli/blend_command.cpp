@@ -33,17 +33,6 @@ TColor ParseColor(const std::string& option, const std::string& text) {
     return RGB(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
 }
 
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
 // What the command line asks for, checked before any file is read.
 struct BlendRequest {
     std::string mainFile, outputFile;

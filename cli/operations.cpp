@@ -11,9 +11,7 @@
 
 namespace pixmerge::cli {
 
-namespace {
-
-std::vector<std::string> SplitArguments(const std::string& text) {
+std::vector<std::string> SplitCommas(const std::string& text) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
@@ -23,6 +21,8 @@ std::vector<std::string> SplitArguments(const std::string& text) {
         start = comma + 1;
     }
 }
+
+namespace {
 
 // The arguments of one operation, read in order with their checks.
 class Arguments {
@@ -246,7 +246,7 @@ Operation ParseOperation(const std::string& text) {
     const auto found = Kinds().find(name);
     if (found == Kinds().end()) throw UsageError("unknown operation \"" + name + "\"");
     std::vector<std::string> values;
-    if (colon != std::string::npos) values = SplitArguments(text.substr(colon + 1));
+    if (colon != std::string::npos) values = SplitCommas(text.substr(colon + 1));
     return {text, found->second.parse(Arguments(name, std::move(values)))};
 }
 

@@ -24,6 +24,9 @@ struct Operation {
     std::function<void(TfcBitmap&)> run;
 };
 
+// "a,b,,c" -> {"a", "b", "", "c"}; an empty text gives one empty part.
+std::vector<std::string> SplitCommas(const std::string& text);
+
 Operation ParseOperation(const std::string& text);
 
 // Lines for --help: one per operation with its arguments.

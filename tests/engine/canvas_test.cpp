@@ -19,6 +19,7 @@
 namespace pixmerge {
 namespace {
 
+using test::Background;
 using test::Read;
 using test::Rows;
 using test::Solid;
@@ -49,15 +50,6 @@ private:
     int width_, height_, stride_;
     std::vector<std::uint8_t> bytes_;
 };
-
-// Every pixel different; red 0xEE, which no source picture here has.
-Rows Background(int width, int height) {
-    Rows rows = Solid(width, height, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rows[std::size_t(y)][std::size_t(x)] = 0xEE0000u | std::uint32_t(y) << 8 | std::uint32_t(x);
-    return rows;
-}
 
 // Every pixel different; red below 0xEE.
 Rows Pattern(int width, int height) {

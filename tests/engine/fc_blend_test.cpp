@@ -25,6 +25,7 @@
 namespace pixmerge {
 namespace {
 
+using test::PaddingIsZero;
 using test::Read;
 using test::Rows;
 using test::SetPicture;
@@ -71,15 +72,6 @@ Rows RowOfChannels(const std::vector<int>& channels) {
         rows[0].push_back(std::uint32_t(channels[i + 2]) << 16 | std::uint32_t(channels[i + 1]) << 8 |
                           std::uint32_t(channels[i]));
     return rows;
-}
-
-bool PaddingIsZero(const TfcBitmap& bitmap) {
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* row = bitmap.Bits() + std::ptrdiff_t(y) * bitmap.BytesPerRow();
-        if (!std::all_of(row + 3 * bitmap.Width(), row + bitmap.BytesPerRow(), [](auto b) { return b == 0; }))
-            return false;
-    }
-    return true;
 }
 
 // ---- The weights -------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 namespace pixmerge {
 namespace {
 
+using test::PaddingIsZero;
 using test::Read;
 using test::Rows;
 using test::SetPicture;
@@ -45,16 +46,6 @@ Rows Noise(int width, int height, std::uint32_t seed) {
             pixel = (seed >> 28) == 0 ? 0xC0C0C0u : seed >> 8;
         }
     return rows;
-}
-
-// Whether every row's padding bytes are 0.
-bool PaddingIsZero(const TfcBitmap& bitmap) {
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* row = bitmap.Bits() + std::ptrdiff_t(y) * bitmap.BytesPerRow();
-        if (!std::all_of(row + 3 * bitmap.Width(), row + bitmap.BytesPerRow(), [](auto b) { return b == 0; }))
-            return false;
-    }
-    return true;
 }
 
 // ---- Worked examples ---------------------------------------------------------------------

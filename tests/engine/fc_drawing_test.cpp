@@ -20,6 +20,7 @@ namespace pixmerge {
 namespace {
 
 using test::Px;
+using test::Background;
 using test::Read;
 using test::Rows;
 using test::SetPicture;
@@ -37,16 +38,6 @@ const Rows kRamp = {{0x00FF10, 0xFF00F0}};
 const Rows kRampSmooth4 = {{0x00FF10, 0x3FBF48, 0x7F7F80, 0xBF3FB8}};
 // kRamp stretched plainly to 4 x 1.
 const Rows kRampPlain4 = {{0x00FF10, 0x00FF10, 0xFF00F0, 0xFF00F0}};
-
-// What lies on the canvas before drawing: every pixel different, and red 0xEE,
-// which no picture drawn in these tests has.
-Rows Background(int width, int height) {
-    Rows rows = Solid(width, height, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rows[std::size_t(y)][std::size_t(x)] = 0xEE0000u | std::uint32_t(y) << 8 | std::uint32_t(x);
-    return rows;
-}
 
 // The canvas rows with the picture placed at (left, top), clipped; pixels equal
 // to the key, when there is one, leave the canvas as it was.

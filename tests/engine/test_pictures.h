@@ -51,6 +51,26 @@ inline Rows Solid(int width, int height, std::uint32_t rgb) {
     return Rows(std::size_t(height), std::vector<std::uint32_t>(std::size_t(width), rgb));
 }
 
+// What lies on a canvas before drawing: every pixel different, and red 0xEE, which no
+// picture drawn in the tests has.
+inline Rows Background(int width, int height) {
+    Rows rows = Solid(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[std::size_t(y)][std::size_t(x)] = 0xEE0000u | std::uint32_t(y) << 8 | std::uint32_t(x);
+    return rows;
+}
+
+// Whether every row's padding bytes are 0.
+inline bool PaddingIsZero(const TfcBitmap& bitmap) {
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* row = bitmap.Bits() + std::ptrdiff_t(y) * bitmap.BytesPerRow();
+        if (!std::all_of(row + 3 * bitmap.Width(), row + bitmap.BytesPerRow(), [](auto b) { return b == 0; }))
+            return false;
+    }
+    return true;
+}
+
 // Writes the rows into a surface of their size.
 inline void Paint(const TPixelSurface& surface, const Rows& rows) {
     for (int y = 0; y < surface.height; ++y)
