@@ -14,11 +14,14 @@ void Configure(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
 }
 
-// An imager holding the photo, with an equal-size overlay blended at 128, contrast 50,
+// An 800 x 600 imager as the main window has it (the picture worked at full size, shown
+// unscaled) holding the photo, with an equal-size overlay blended at 128, contrast 50,
 // saturation 500, sharpen 3 and rotation 30.
 struct TypicalImager {
     TfcImagerCore imager;
     TypicalImager() {
+        imager.SetBounds(0, 0, 800, 600);
+        imager.SetPreProcess(true);
         TfcBitmap photo, overlay;
         FillPhoto(photo, kPhotoWidth, kPhotoHeight);
         FillPhoto(overlay, kPhotoWidth, kPhotoHeight);
@@ -44,21 +47,32 @@ void PipelineRun(benchmark::State& state) {
 BENCHMARK(PipelineRun)->Apply(Configure);
 
 // A knob change: the setter runs the pipeline (two values, so every call is a change).
+// A knob change until the control is painted again.
 void PipelineKnobChange(benchmark::State& state) {
     TypicalImager typical;
+    TfcBitmap frame;
+    frame.SetSize(800, 600);
     int contrast = 50;
-    for (auto _ : state)
+    for (auto _ : state) {
         typical.imager.BitmapOptions().SetContrast(contrast = contrast == 50 ? 51 : 50);
+        typical.imager.Paint(frame.Canvas());
+    }
 }
 BENCHMARK(PipelineKnobChange)->Apply(Configure);
 
-// The steps of that run, each alone on the same picture.
+// The steps of that run, each alone on the same picture: every step starts from the photo
+// (restored outside the timing), so that no step works on its own earlier output.
 void PipelineStep(benchmark::State& state, int step) {
     TfcBitmap photo, overlay, work;
     FillPhoto(photo, kPhotoWidth, kPhotoHeight);
     FillPhoto(overlay, kPhotoWidth, kPhotoHeight);
-    work.Assign(&photo);
+    overlay.Flip(true);
     for (auto _ : state) {
+        if (step != 0) {
+            state.PauseTiming();
+            work.Assign(&photo);
+            state.ResumeTiming();
+        }
         switch (step) {
             case 0: work.Assign(&photo); break;
             case 1: work.AlphaBlend(overlay, 128, true); break;
