@@ -1,0 +1,34 @@
+// BMP through the engine's reader and writer.
+
+#include "byte_streams.h"
+#include "image_codec.h"
+
+#include "engine/bmp_file.h"
+
+namespace pixmerge::codecs {
+
+namespace {
+
+bool IsBmp(Bytes head) {
+    // "BM", or an OS/2 bitmap array "BA".
+    return head.size() >= 2 && head[0] == 'B' && (head[1] == 'M' || head[1] == 'A');
+}
+
+void ReadBmpFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+    ByteInputStream stream(file);
+    ReadBmp(stream, picture);
+}
+
+void WriteBmpFile(const TBitmap& picture, const WriteRequest&, std::vector<std::uint8_t>& out) {
+    ByteOutputStream stream(out);
+    WriteBmp(stream, picture);
+}
+
+}  // namespace
+
+const ImageCodec& BmpCodec() {
+    static const ImageCodec codec{TImageFileFormat::Bmp, "BMP", {".bmp"}, IsBmp, ReadBmpFile, WriteBmpFile};
+    return codec;
+}
+
+}  // namespace pixmerge::codecs

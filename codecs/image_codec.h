@@ -1,0 +1,60 @@
+#pragma once
+// The interface every format's reader and writer offers (one source file per
+// format), and the list of them that image_file.cpp chooses from.
+//
+// A reader gets the whole file in memory and decodes it into a 24-bit picture
+// (or, for BMP, the file's own depth); the caller reduces the depth afterwards.
+// A writer gets a picture already brought to the save depth and appends the
+// file's bytes to out. Both raise EInvalidGraphic with the fault (without the
+// file's name, which the caller adds) and never read outside the file's bytes.
+
+#include "color_depth.h"
+#include "image_file.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixmerge::codecs {
+
+using Bytes = std::span<const std::uint8_t>;
+
+struct ReadRequest {
+    std::string path;  // the file's path, for readers that hand it to another program
+    int tiffPage = 0;
+};
+
+struct WriteRequest {
+    const TSaveOptions& options;
+    SaveDepth depth;
+    Bytes existing;  // the target's current bytes (empty when it has none), for a TIFF page to add
+};
+
+struct ImageCodec {
+    TImageFileFormat format;
+    std::string_view name;
+    std::vector<std::string_view> extensions;  // lower case, with the dot; the first is the converter's
+    // Whether the file's first bytes belong to this format.
+    bool (*matches)(Bytes head);
+    void (*read)(Bytes file, const ReadRequest& request, TBitmap& picture);
+    void (*write)(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out);
+};
+
+const ImageCodec& JpegCodec();
+const ImageCodec& BmpCodec();
+const ImageCodec& PcxCodec();
+const ImageCodec& PngCodec();
+const ImageCodec& TgaCodec();
+const ImageCodec& TiffCodec();
+const ImageCodec& EpsCodec();
+
+// Sizes from file headers pass here before anything is allocated: a side below 1
+// raises EInvalidGraphic, a picture beyond the machine's memory EOutOfResources.
+void CheckPictureSize(std::int64_t width, std::int64_t height);
+
+// A 24-bit picture of the size, after CheckPictureSize.
+void StartTrueColorPicture(TBitmap& picture, std::int64_t width, std::int64_t height);
+
+}  // namespace pixmerge::codecs

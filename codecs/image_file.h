@@ -1,0 +1,62 @@
+#pragma once
+// Picture files in seven formats: JPEG, BMP, PCX, PNG, TGA, TIFF and EPS.
+//
+// LoadImageFile chooses the reader by the file's extension (letter case ignored)
+// and confirms it by the file's first bytes; a file whose bytes belong to another
+// format is read by that format's reader. The decoded picture is then reduced to
+// the colour depth the load options name. SaveImageFile writes a picture in a
+// format at the depth the save options name, through a temporary file renamed
+// over the target, so a failed save leaves an existing file as it was.
+//
+// Pictures are engine TBitmaps: 24-bit pixels plus a pixel format and, at 1, 4
+// and 8 bits, a colour table that holds every pixel's colour.
+//
+// Every failure raises EInvalidGraphic (EOutOfResources for pictures beyond the
+// machine's memory) with a message that names the file and the fault.
+
+#include "engine/bitmap.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pixmerge {
+
+enum class TImageFileFormat { Jpeg, Bmp, Pcx, Png, Tga, Tiff, Eps };
+
+// The depth a picture is reduced to when it is loaded.
+enum class TLoadResolution { lColorVga, lMonoChrome, lColor16, lColor256, lColorTrue, lAutoMatic };
+// The depth a picture is written with (each format's column of the save-depth table).
+enum class TSaveResolution { sColorVga, sMonoChrome, sColor16, sColor256, sColorTrue, sJpegGray, sAutoMatic };
+// TIFF compressions, by the Compression tag each writes: 1, 2, 3, 4, 5, 32773.
+enum class TTiffCompression { sNONE, sCCITT, sFAXCCITT3, sFAXCCITT4, sLZW, sPACKBITS };
+
+struct TLoadOptions {
+    TLoadResolution readRes = TLoadResolution::lAutoMatic;
+    bool dither = false;  // Floyd-Steinberg error diffusion when reducing
+    int tiffPage = 0;     // the page of a TIFF file, from 0
+};
+
+struct TSaveOptions {
+    TSaveResolution writeRes = TSaveResolution::sAutoMatic;
+    bool dither = false;
+    int jpegQuality = 25;  // 1..100; any other value gives 25
+    int jpegSmooth = 5;    // 1..100; any other value gives 5
+    bool pngInterlaced = false;
+    TTiffCompression tiffCompression = TTiffCompression::sNONE;
+    bool tiffAppend = false;  // false replaces the file, true adds a page to it
+};
+
+// The format an extension (".jpg", ".TIFF", ...) names, if any.
+std::optional<TImageFileFormat> FormatForExtension(std::string_view extension);
+// The extension the converter gives files of a format: ".JPG", ".BMP", ...
+std::string_view ExtensionOf(TImageFileFormat format);
+// "JPEG", "BMP", ...
+std::string_view NameOf(TImageFileFormat format);
+
+std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options);
+void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitmap& picture,
+                   const TSaveOptions& options);
+
+}  // namespace pixmerge

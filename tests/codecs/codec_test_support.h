@@ -1,0 +1,163 @@
+#pragma once
+// Shared by the codec tests: temporary folders, pictures to write, pixel reads,
+// and running the independent programs that check what we write.
+
+#include "codecs/image_file.h"
+#include "engine/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pixmerge::codec_test {
+
+// A fresh folder for one test, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pixmerge-codec-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// 0xRRGGBB of a pixel.
+inline std::uint32_t PixelAt(const TBitmap& picture, int x, int y) {
+    const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+inline void SetPixel(TBitmap& picture, int x, int y, std::uint32_t rgb) {
+    std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+    p[0] = std::uint8_t(rgb);
+    p[1] = std::uint8_t(rgb >> 8);
+    p[2] = std::uint8_t(rgb >> 16);
+}
+
+// A 24-bit picture with no symmetry (flips and swapped channels show), an odd
+// width (row padding shows) and many colours: smooth ramps with a dark "F".
+inline TBitmap TestPicture(int width = 37, int height = 23) {
+    TBitmap picture;
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    picture.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool f = x >= width / 4 && x < width / 4 + 3 && y >= 2 && y < height - 2;
+            const bool bars = (y >= 2 && y < 5 && x >= width / 4 && x < width / 2) ||
+                              (y >= height / 2 && y < height / 2 + 2 && x >= width / 4 && x < width / 3 + 2);
+            const std::uint32_t rgb =
+                f || bars ? 0x102040u
+                          : std::uint32_t(255 * x / (width - 1)) << 16 | std::uint32_t(255 * y / (height - 1)) << 8 |
+                                std::uint32_t(128 + 100 * ((x + 2 * y) % 3) / 2);
+            SetPixel(picture, x, y, rgb);
+        }
+    return picture;
+}
+
+// Whether two pictures have the same size and pixels.
+inline ::testing::AssertionResult SamePixels(const TBitmap& expected, const TBitmap& actual) {
+    if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
+        return ::testing::AssertionFailure() << "size " << actual.Width() << " x " << actual.Height()
+                                             << ", expected " << expected.Width() << " x " << expected.Height();
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x)
+            if (PixelAt(expected, x, y) != PixelAt(actual, x, y))
+                return ::testing::AssertionFailure() << std::hex << "pixel (" << std::dec << x << ", " << y
+                                                     << std::hex << ") is " << PixelAt(actual, x, y) << ", expected "
+                                                     << PixelAt(expected, x, y);
+    return ::testing::AssertionSuccess();
+}
+
+// The largest difference of any channel of any pixel (pictures of one size).
+inline int LargestDifference(const TBitmap& a, const TBitmap& b) {
+    int largest = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int i = 0; i < 3 * a.Width(); ++i)
+            largest = std::max(largest, std::abs(int(a.ScanLine(y)[i]) - int(b.ScanLine(y)[i])));
+    return largest;
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct ProgramResult {
+    int exitStatus = -1;  // -1: could not run
+    std::string output;   // standard output and standard error
+};
+
+// Runs a program (found on PATH) with the arguments, without a shell.
+inline ProgramResult RunProgram(const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        dup2(pipeEnds[1], 2);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    ProgramResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return {};
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (result.exitStatus == 127) result.exitStatus = -1;
+    return result;
+}
+
+inline bool HaveProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t colon = std::min(folders.find(':', start), folders.size());
+        if (access((folders.substr(start, colon - start) + "/" + name).c_str(), X_OK) == 0) return true;
+        start = colon + 1;
+    }
+    return false;
+}
+
+// Debian's Python with Pillow, which reads what we write independently.
+inline const char* kPillowPython = "/usr/bin/python3";
+
+}  // namespace pixmerge::codec_test
+
+#define SKIP_WITHOUT_PROGRAM(name) \
+    do {                           \
+        if (!::pixmerge::codec_test::HaveProgram(name)) GTEST_SKIP() << name << " is not installed"; \
+    } while (false)
