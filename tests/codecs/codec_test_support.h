@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ inline void SetPixel(TBitmap& picture, int x, int y, std::uint32_t rgb) {
 
 // A 24-bit picture with no symmetry (flips and swapped channels show), an odd
 // width (row padding shows) and many colours: smooth ramps with a dark "F".
-inline TBitmap TestPicture(int width = 37, int height = 23) {
-    TBitmap picture;
+// (TBitmap can be neither copied nor moved, hence the pointer.)
+inline std::unique_ptr<TBitmap> TestPicture(int width = 37, int height = 23) {
+    auto made = std::make_unique<TBitmap>();
+    TBitmap& picture = *made;
     picture.SetPixelFormat(TPixelFormat::pf24bit);
     picture.SetSize(width, height);
     for (int y = 0; y < height; ++y)
@@ -72,7 +75,7 @@ inline TBitmap TestPicture(int width = 37, int height = 23) {
                                 std::uint32_t(128 + 100 * ((x + 2 * y) % 3) / 2);
             SetPixel(picture, x, y, rgb);
         }
-    return picture;
+    return made;
 }
 
 // Whether two pictures have the same size and pixels.
