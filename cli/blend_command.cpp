@@ -1,6 +1,7 @@
 #include "blend_command.h"
 
 #include "cli/operations.h"
+#include "cli/picture_files.h"
 #include "engine/random.h"
 #include "imager/imager_core.h"
 
@@ -15,15 +16,6 @@ namespace pixmerge::cli {
 namespace {
 
 constexpr int kMaxAmount = 1000000;
-
-int ParseInteger(const std::string& option, const std::string& text, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError(option + ": \"" + text + "\" is not a whole number in " + std::to_string(low) +
-                         ".." + std::to_string(high));
-    return value;
-}
 
 TColor ParseColor(const std::string& option, const std::string& text) {
     unsigned value = 0;
@@ -200,10 +192,10 @@ int RunBlend(const std::vector<std::string>& args) {
     TfcBitmapOptions& options = imager.BitmapOptions();
     // Every setting lands inside one update, so the pipeline runs once, at the end.
     options.BeginUpdate();
-    imager.Picture().LoadFromFile(request.mainFile);
+    LoadPicture(request.mainFile, imager.Picture());
     if (request.overlayFile) {
         TfcBitmap overlay;
-        overlay.LoadFromFile(*request.overlayFile);
+        LoadPicture(*request.overlayFile, overlay);
         options.AlphaBlend().SetBitmap(overlay);
     }
     options.AlphaBlend().SetTransparent(request.transparentOverlay);
@@ -215,7 +207,7 @@ int RunBlend(const std::vector<std::string>& args) {
     options.EndUpdate();
 
     TfcBitmap& result = imager.WorkBitmap();
-    result.SaveToFile(request.outputFile);
+    SavePicture(request.outputFile, result);
     std::cout << "Blended " << request.mainFile << " (" << result.Width() << " x " << result.Height()
               << " pixels); wrote " << request.outputFile << "\n";
     return 0;

@@ -1,7 +1,9 @@
 // pixmerge: the engine's scriptable face.
 
 #include "cli/blend_command.h"
+#include "cli/convert_command.h"
 #include "cli/operations.h"
+#include "cli/picture_files.h"
 #include "cli/sample_picture.h"
 #include "engine/errors.h"
 
@@ -20,8 +22,9 @@ constexpr int kUsageStatus = 2;
 void PrintHelp() {
     std::cout
         << "Usage:\n"
-           "  pixmerge apply INPUT OUTPUT OP...   read INPUT (a BMP file), apply the operations in order,\n"
-           "                                      write OUTPUT as a BMP file at the input's bit depth\n"
+           "  pixmerge apply INPUT OUTPUT OP...   read INPUT, apply the operations in order, write OUTPUT\n"
+           "  pixmerge blend MAIN OUTPUT [options]  the main window's effects on MAIN, written to OUTPUT\n"
+           "  pixmerge convert INPUT... --to FORMAT [options]  convert picture files\n"
            "  pixmerge sample OUTPUT [W H]        write a generated sample picture (default 640 x 480)\n"
            "  pixmerge --help                     show this text\n"
            "\nOperations (OP):\n";
@@ -30,8 +33,15 @@ void PrintHelp() {
     std::cout << "\nOptions of blend:\n";
     for (const std::string& line : cli::BlendHelp())
         std::cout << "  " << line << "\n";
-    std::cout << "\nOn any error, one line goes to standard error, the exit status is 2 and OUTPUT is\n"
-                 "not written (an existing OUTPUT is left as it was).\n";
+    std::cout << "\nOptions of convert:\n";
+    for (const std::string& line : cli::ConvertHelp())
+        std::cout << "  " << line << "\n";
+    std::cout << "\nINPUT, MAIN and the overlay may be JPEG, BMP, PCX, PNG, TGA, TIFF or EPS files; OUTPUT is\n"
+                 "written in the format its extension names (BMP at the input's depth; BMP for an unknown\n"
+                 "extension). On any error of apply, blend or sample, one line goes to standard error, the\n"
+                 "exit status is 2 and OUTPUT is not written (an existing OUTPUT is left as it was).\n"
+                 "convert writes each INPUT beside it (or into --out) with the format's extension; a file\n"
+                 "that fails is reported and the others go on; the exit status is then 1 (2 for bad usage).\n";
 }
 
 int Apply(const std::vector<std::string>& args) {
@@ -41,10 +51,10 @@ int Apply(const std::vector<std::string>& args) {
         operations.push_back(cli::ParseOperation(args[i]));
 
     TfcBitmap bitmap;
-    bitmap.LoadFromFile(args[0]);
+    cli::LoadPicture(args[0], bitmap);
     for (const cli::Operation& operation : operations)
         operation.run(bitmap);
-    bitmap.SaveToFile(args[1]);
+    cli::SavePicture(args[1], bitmap);
     std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote "
               << bitmap.Width() << " x " << bitmap.Height() << " pixels to " << args[1] << "\n";
     return 0;
@@ -65,7 +75,7 @@ int Sample(const std::vector<std::string>& args) {
     }
     TfcBitmap bitmap;
     cli::DrawSamplePicture(bitmap, width, height);
-    bitmap.SaveToFile(args[0]);
+    cli::SavePicture(args[0], bitmap);
     std::cout << "Wrote a " << width << " x " << height << " sample picture to " << args[0] << "\n";
     return 0;
 }
@@ -85,6 +95,7 @@ int main(int argc, char** argv) {
         if (command == "apply") return Apply(rest);
         if (command == "sample") return Sample(rest);
         if (command == "blend") return cli::RunBlend(rest);
+        if (command == "convert") return cli::RunConvert(rest);
         throw cli::UsageError("unknown command \"" + command + "\" (try pixmerge --help)");
     } catch (const std::exception& error) {
         std::cerr << "pixmerge: " << error.what() << "\n";

@@ -22,6 +22,15 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     }
 }
 
+int ParseInteger(const std::string& option, const std::string& text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw UsageError(option + ": \"" + text + "\" is not a whole number in " + std::to_string(low) +
+                         ".." + std::to_string(high));
+    return value;
+}
+
 namespace {
 
 // The arguments of one operation, read in order with their checks.

@@ -27,6 +27,9 @@ struct Operation {
 // "a,b,,c" -> {"a", "b", "", "c"}; an empty text gives one empty part.
 std::vector<std::string> SplitCommas(const std::string& text);
 
+// The whole number an option's text gives, in low..high; UsageError otherwise.
+int ParseInteger(const std::string& option, const std::string& text, int low, int high);
+
 Operation ParseOperation(const std::string& text);
 
 // Lines for --help: one per operation with its arguments.

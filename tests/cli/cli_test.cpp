@@ -302,5 +302,43 @@ TEST_F(PixmergeCommand, HelpListsTheOperations) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
+TEST_F(PixmergeCommand, ConvertWritesEachInputAndReportsTheOnesThatFail) {
+    const std::string input = WriteInput();
+    {
+        std::ofstream broken(Path("broken.bmp"));
+        broken << "BM but not a bitmap";
+    }
+    fs::create_directories(Path("out"));
+    const Result result = Run("convert " + Quote(input) + " " + Quote(Path("broken.bmp")) + " --to png --out " +
+                              Quote(Path("out")) + " --write-res true");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("broken.bmp"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(Path("out/broken.png")));
+
+    // The PNG holds the input's pixels, and apply reads it back like a BMP.
+    ASSERT_EQ(Run("apply " + Quote(Path("out/in.png")) + " " + Quote(Path("back.bmp"))).status, 0);
+    TfcBitmap original, back;
+    original.LoadFromFile(input);
+    back.LoadFromFile(Path("back.bmp"));
+    ASSERT_EQ(back.ImageSize(), original.ImageSize());
+    EXPECT_EQ(0, std::memcmp(back.Bits(), original.Bits(), std::size_t(original.ImageSize())));
+
+    // Without --out, the output goes beside the input.
+    EXPECT_EQ(Run("convert " + Quote(input) + " --to tga").status, 0);
+    EXPECT_TRUE(fs::exists(Path("in.tga")));
+}
+
+TEST_F(PixmergeCommand, ConvertRefusesBadUsageBeforeTouchingAFile) {
+    const std::string input = WriteInput();
+    for (const std::string& bad : std::vector<std::string>{
+             "", Quote(input), "--to png", Quote(input) + " --to gif", Quote(input) + " --to png --quality 300",
+             Quote(input) + " --to tif --tiff-compression ZIP", Quote(input) + " --to png --read-res 8",
+             Quote(input) + " --to png --sparkle", Quote(input) + " --to"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Run("convert " + bad).status, 2);
+        EXPECT_FALSE(fs::exists(Path("in.png")));
+    }
+}
+
 }  // namespace
 }  // namespace pixmerge
