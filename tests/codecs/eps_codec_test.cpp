@@ -1,1 +1,328 @@
-// PLACEHOLDER: tests to come.
+// EPS: what we write and how Ghostscript renders it, corpus files, the header
+// reading (DOS sections, bounding boxes), and running Ghostscript: missing,
+// failing, hanging.
+
+#include "codec_test_support.h"
+#include "written_file_checks.h"
+
+#include "codecs/eps_header.h"
+#include "codecs/image_file.h"
+#include "engine/errors.h"
+#include "tests/support/test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+namespace pixmerge {
+namespace {
+
+using codec_test::TemporaryFolder;
+using codec_test::TrueColorLoad;
+
+// Sets an environment variable for a test's time, then puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct WriteCase {
+    const char* name;
+    TSaveResolution resolution;
+    const char* imageCall;  // how the PostScript draws the picture
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EpsWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(EpsWriteTest, WritesEpsThatGhostscriptRendersToThePicture) {
+    TemporaryFolder folder;
+    const auto picture = codec_test::TestPicture();
+    const std::string path =
+        codec_test::SavedPicture(*picture, TImageFileFormat::Eps, GetParam().resolution, folder);
+    const std::vector<std::uint8_t> bytes = codec_test::ReadBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_TRUE(text.starts_with("%!PS-Adobe-3.0 EPSF-3.0\n"));
+    for (const char* comment : {"\n%%BoundingBox: 0 0 37 23\n", "\n%%HiResBoundingBox: 0 0 37 23\n",
+                                "\n%%Creator: QEV Pixmerge\n", "\n%%Pages: 1\n", GetParam().imageCall})
+        EXPECT_NE(text.find(comment), std::string::npos) << comment;
+    EXPECT_TRUE(text.ends_with("\nshowpage\n%%Trailer\n%%EOF\n"));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 255u);
+
+    SKIP_WITHOUT_PROGRAM("gs");
+    const auto reduced = codec_test::ReducedForSave(*picture, TImageFileFormat::Eps, GetParam().resolution);
+    // Ghostscript on its own, cropping to our bounding box, and through our reader.
+    const std::string rendered = folder.File("rendered.bmp");
+    const codec_test::ProgramResult gs =
+        codec_test::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dEPSCrop", "-r72",
+                                "-sDEVICE=bmp16m", "-sOutputFile=" + rendered, path});
+    ASSERT_EQ(gs.exitStatus, 0) << gs.output;
+    EXPECT_TRUE(codec_test::SamePixels(*reduced, *LoadImageFile(rendered, TrueColorLoad())));
+    EXPECT_TRUE(codec_test::SamePixels(*reduced, *LoadImageFile(path, TrueColorLoad())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, EpsWriteTest,
+    ::testing::Values(WriteCase{"true colour", TSaveResolution::sColorTrue, "false 3 colorimage\n"},
+                      WriteCase{"256 colours", TSaveResolution::sColor256, "false 3 colorimage\n"},
+                      WriteCase{"VGA colours", TSaveResolution::sColorVga, "false 3 colorimage\n"},
+                      WriteCase{"256 greys", TSaveResolution::sJpegGray,
+                                "37 23 8 [37 0 0 -23 0 23]\n"
+                                "{currentfile row readhexstring pop} image\n"},
+                      WriteCase{"black and white", TSaveResolution::sMonoChrome,
+                                "37 23 1 [37 0 0 -23 0 23]\n{currentfile row readhexstring pop} image\n"}));
+
+struct CorpusCase {
+    const char* file;
+    int width;
+    int height;
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+class EpsCorpusTest : public ::testing::TestWithParam<CorpusCase> {};
+
+// The bounding box's size in points, to within a pixel, and something drawn.
+TEST_P(EpsCorpusTest, RendersAtTheSizeOfItsBoundingBox) {
+    SKIP_WITHOUT_TEST_DATA();
+    SKIP_WITHOUT_PROGRAM("gs");
+    const auto picture = LoadImageFile((testing_support::kTestData / "eps/pillow" / GetParam().file).string(),
+                                       TrueColorLoad());
+    EXPECT_NEAR(picture->Width(), GetParam().width, 1);
+    EXPECT_NEAR(picture->Height(), GetParam().height, 1);
+    int drawn = 0;
+    for (int y = 0; y < picture->Height(); ++y)
+        for (int x = 0; x < picture->Width(); ++x)
+            drawn += codec_test::PixelAt(*picture, x, y) != 0xFFFFFF;
+    EXPECT_GT(drawn, 0) << "a blank page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EpsCorpusTest,
+    ::testing::Values(CorpusCase{"1.eps", 72, 48}, CorpusCase{"1_boundingbox_after_imagedata.eps", 72, 48},
+                      CorpusCase{"illu10_no_preview.eps", 403, 2448}, CorpusCase{"zero_bb.eps", 460, 352},
+                      CorpusCase{"zero_bb_trailer.eps", 460, 352}, CorpusCase{"non_zero_bb.eps", 360, 252},
+                      CorpusCase{"reqd_showpage.eps", 553, 475},
+                      CorpusCase{"pil_sample_cmyk.eps", 100, 100}));
+
+struct BoxCase {
+    const char* name;
+    const char* postScript;
+    std::optional<codecs::EpsBoundingBox> box;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EpsBoundingBoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(EpsBoundingBoxTest, IsFoundAsTheCommentsSay) {
+    const std::string text = GetParam().postScript;
+    const std::optional<codecs::EpsBoundingBox> box =
+        codecs::FindBoundingBox({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    ASSERT_EQ(box.has_value(), GetParam().box.has_value());
+    if (!box) return;
+    EXPECT_EQ(box->left, GetParam().box->left);
+    EXPECT_EQ(box->bottom, GetParam().box->bottom);
+    EXPECT_EQ(box->right, GetParam().box->right);
+    EXPECT_EQ(box->top, GetParam().box->top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, EpsBoundingBoxTest,
+    ::testing::Values(
+        BoxCase{"in the header", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 70\n%%EndComments\n",
+                codecs::EpsBoundingBox{10, 20, 110, 70}},
+        BoxCase{"the first of the header", "%!PS-Adobe-3.0\n%%BoundingBox: 1 2 3 4\n%%BoundingBox: 0 0 9 9\n",
+                codecs::EpsBoundingBox{1, 2, 3, 4}},
+        BoxCase{"CR LF lines, fractions widened",
+                "%!PS-Adobe-3.0\r\n%%BoundingBox:\t0.5 -0.5 99.2 50 \r\nx\r\n",
+                codecs::EpsBoundingBox{0, -1, 100, 50}},
+        BoxCase{
+            "(atend): the last of the last trailer",
+            "%!PS-Adobe-2.0 EPSF-2.0\n%%BoundingBox: (atend)\n%%EndComments\nshowpage\n%%Trailer\n"
+            "%%BoundingBox: 0 0 1 1\nx\n%%Trailer\n%%BoundingBox: 0 0 400 300\n%%BoundingBox: 0 0 460 352\n",
+            codecs::EpsBoundingBox{0, 0, 460, 352}},
+        BoxCase{"(atend) with no trailer: the high-resolution box",
+                "%!PS-Adobe-3.0\n%%BoundingBox: (atend)\n%%HiResBoundingBox: 0 0 72 48.24\n",
+                codecs::EpsBoundingBox{0, 0, 72, 49}},
+        BoxCase{"none in the header", "%!PS-Adobe-3.0\nshowpage\n%%BoundingBox: 0 0 5 5\n", std::nullopt},
+        BoxCase{"no area", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 0 10\n", std::nullopt},
+        BoxCase{"not numbers", "%!PS-Adobe-3.0\n%%BoundingBox: a b c d\n", std::nullopt},
+        BoxCase{"three numbers", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10\n", std::nullopt},
+        BoxCase{"beyond belief", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 1e300 10\n", std::nullopt},
+        BoxCase{"empty text", "", std::nullopt}));
+
+// The test picture in an EPS file in the folder.
+std::string SavedTrueColorEps(const TemporaryFolder& folder) {
+    return codec_test::SavedPicture(*codec_test::TestPicture(), TImageFileFormat::Eps,
+                                    TSaveResolution::sColorTrue, folder);
+}
+
+// A DOS EPS file: the 30-byte header, the PostScript, then a (pretend) TIFF preview.
+std::vector<std::uint8_t> DosEps(const std::string& postScript, const std::string& preview,
+                                 std::uint32_t extraPreviewLength = 0) {
+    std::vector<std::uint8_t> file = {0xC5, 0xD0, 0xD3, 0xC6};
+    const auto put32 = [&file](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(std::uint8_t(value >> shift));
+    };
+    put32(30);
+    put32(std::uint32_t(postScript.size()));
+    put32(0);
+    put32(0);
+    put32(std::uint32_t(30 + postScript.size()));
+    put32(std::uint32_t(preview.size()) + extraPreviewLength);
+    file.insert(file.end(), {0xFF, 0xFF});
+    file.insert(file.end(), postScript.begin(), postScript.end());
+    file.insert(file.end(), preview.begin(), preview.end());
+    return file;
+}
+
+std::string Text(codecs::Bytes bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(EpsSections, ADosFileSplitsIntoPostScriptAndPreview) {
+    const std::vector<std::uint8_t> file = DosEps("%!PS-Adobe-3.0 EPSF-3.0\n", "II*-preview");
+    const codecs::EpsSections sections = codecs::SplitEpsFile(file);
+    EXPECT_EQ(Text(sections.postScript), "%!PS-Adobe-3.0 EPSF-3.0\n");
+    EXPECT_EQ(Text(sections.tiffPreview), "II*-preview");
+}
+
+TEST(EpsSections, APlainFileIsAllPostScript) {
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n";
+    const codecs::Bytes file(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const codecs::EpsSections sections = codecs::SplitEpsFile(file);
+    EXPECT_EQ(Text(sections.postScript), text);
+    EXPECT_TRUE(sections.tiffPreview.empty());
+}
+
+TEST(EpsSections, SectionsOutsideTheFileAreRefused) {
+    const std::vector<std::uint8_t> file = DosEps("%!PS-Adobe-3.0 EPSF-3.0\n", "preview", 100);
+    try {
+        codecs::SplitEpsFile(file);
+        FAIL() << "the file was split";
+    } catch (const EInvalidGraphic& error) {
+        EXPECT_NE(std::string(error.what()).find("TIFF preview (107 bytes at offset 54) outside the file"),
+                  std::string::npos)
+            << error.what();
+    }
+    const std::vector<std::uint8_t> header(file.begin(), file.begin() + 20);
+    EXPECT_THROW(codecs::SplitEpsFile(header), EInvalidGraphic);
+}
+
+// Runs with PIXMERGE_GHOSTSCRIPT naming a program that is not there.
+class EpsWithoutGhostscriptTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder_;
+    ScopedEnvironment program_{"PIXMERGE_GHOSTSCRIPT", folder_.File("no-such-gs")};
+};
+
+TEST_F(EpsWithoutGhostscriptTest, APlainEpsFileSaysGhostscriptIsNeeded) {
+    const std::string path = SavedTrueColorEps(folder_);
+    EXPECT_TRUE(codec_test::RefusedWithFault(
+        path, "Ghostscript (" + folder_.File("no-such-gs") + ") is needed to show EPS files"));
+}
+
+TEST_F(EpsWithoutGhostscriptTest, ADosEpsFileShowsItsTiffPreview) {
+    SKIP_WITHOUT_TEST_DATA();
+    const std::string path = (testing_support::kTestData / "eps/pillow/1.eps").string();
+    const std::vector<std::uint8_t> file = codec_test::ReadBytes(path);
+    if (!codecs::TiffCodec().matches(codecs::SplitEpsFile(file).tiffPreview))
+        GTEST_SKIP() << "TIFF files cannot be read yet";
+    const auto preview = LoadImageFile(path, TrueColorLoad());
+    EXPECT_EQ(preview->Width(), 72);
+    EXPECT_EQ(preview->Height(), 48);
+}
+
+// Temporary files go to a folder of the test's own, so that it sees them removed.
+class EpsGhostscriptRunTest : public ::testing::Test {
+protected:
+    bool TemporariesLeft() const { return !std::filesystem::is_empty(temporaries_); }
+
+    TemporaryFolder folder_;
+    std::string temporaries_ = [this] {
+        std::filesystem::create_directory(folder_.File("tmp"));
+        return folder_.File("tmp");
+    }();
+    ScopedEnvironment temporaryFolder_{"TMPDIR", temporaries_};
+};
+
+TEST_F(EpsGhostscriptRunTest, AFailureGivesGhostscriptsMessage) {
+    SKIP_WITHOUT_PROGRAM("gs");
+    const std::string path = folder_.File("broken.eps");
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchoperator\n";
+    codec_test::WriteBytes(path, {text.begin(), text.end()});
+    EXPECT_TRUE(codec_test::RefusedWithFault(
+        path, "Ghostscript could not render the file: Error: /undefined in nosuchoperator"));
+    EXPECT_FALSE(TemporariesLeft());
+}
+
+// Whether the process still runs (neither gone nor a zombie) after up to a second.
+bool StillRuns(const std::string& pid) {
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string ignored, state;
+        if (!(stat >> ignored >> ignored >> state) || state == "Z") return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The fake Ghostscript waits for a child of its own: the whole process group is stopped.
+TEST_F(EpsGhostscriptRunTest, AGhostscriptThatHangsIsStoppedAtTheTimeLimit) {
+    const std::string fakeGhostscript = folder_.File("gs"), sleeperPid = folder_.File("sleeper.pid");
+    const std::string script = "#!/bin/sh\nsleep 60 &\necho $! > " + sleeperPid + "\nwait\n";
+    codec_test::WriteBytes(fakeGhostscript, {script.begin(), script.end()});
+    std::filesystem::permissions(fakeGhostscript, std::filesystem::perms::owner_all);
+    const ScopedEnvironment program("PIXMERGE_GHOSTSCRIPT", fakeGhostscript);
+    const ScopedEnvironment timeLimit("PIXMERGE_GHOSTSCRIPT_TIMEOUT", "1");
+    const std::string path = SavedTrueColorEps(folder_);
+    EXPECT_TRUE(codec_test::RefusedWithFault(path, "Ghostscript was stopped after 1 s"));
+    EXPECT_FALSE(TemporariesLeft());
+    std::string pid;
+    std::ifstream(sleeperPid) >> pid;
+    ASSERT_FALSE(pid.empty());
+    EXPECT_FALSE(StillRuns(pid));
+}
+
+TEST_F(EpsGhostscriptRunTest, ASuccessLeavesNoTemporaryFiles) {
+    SKIP_WITHOUT_PROGRAM("gs");
+    const std::string path = SavedTrueColorEps(folder_);
+    EXPECT_EQ(LoadImageFile(path, TrueColorLoad())->Width(), 37);
+    EXPECT_FALSE(TemporariesLeft());
+}
+
+}  // namespace
+}  // namespace pixmerge
