@@ -15,7 +15,7 @@
 //
 // For tests, two environment variables change how Ghostscript is run:
 //   PIXMERGE_GHOSTSCRIPT          the program to run instead of "gs";
-//   PIXMERGE_GHOSTSCRIPT_TIMEOUT  the seconds it may take before it is killed (30).
+//   PIXMERGE_GHOSTSCRIPT_TIMEOUT  the seconds it may take before it is killed (30, the most allowed).
 
 #include "child_process.h"
 #include "eps_header.h"
