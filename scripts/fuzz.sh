@@ -25,8 +25,9 @@ for target in "${targets[@]}"; do
   [ -d "$testdata" ] && seeds+=("$testdata")
   [ -d "$top/tests/fuzz/crashes" ] && seeds+=("$top/tests/fuzz/crashes")
   # Seeds: the pictures whose extension belongs to the target's format.
+  # (the TIFF preview target starts from the EPS files, some of which carry a preview).
   case $format in
-    eps) pattern='*.eps' ;; tiff) pattern='*.eps' ;; tga) pattern='*.tga' ;; pcx) pattern='*.pcx' ;; *) pattern='*.bmp' ;;
+    eps | tiff) pattern='*.eps' ;; tga) pattern='*.tga' ;; pcx) pattern='*.pcx' ;; *) pattern='*.bmp' ;;
   esac
   if [ ${#seeds[@]} -gt 0 ]; then find "${seeds[@]}" -iname "$pattern" -exec cp -n {} "$corpus/" \; ; fi
   echo "== $target for $seconds s"
