@@ -1,29 +1,563 @@
-// PLACEHOLDER: replaced by the real TIFF reader and writer.
+// TIFF through libtiff, over the file's bytes in memory.
+//
+// Reading: any page, strips or tiles, every compression and colour model libtiff
+// decodes. Most pages go through libtiff's RGBA conversion a band of rows at a
+// time (grey, palette, CMYK, YCbCr, separate planes, 16 bits; alpha is flattened
+// onto white). Plain 8-bit RGB, and grey or RGB at the bit depths that conversion
+// lacks (3, 5, 6, 7, 9 to 15), are read scanline by scanline instead. Mirrored
+// and bottom-up pages (Orientation 2 to 4) are put upright; the transposed
+// orientations (5 to 8) stay as stored, since turning them would change the
+// picture's size.
+//
+// Writing: one page. Black and white at 1 bit as min-is-white (the fax
+// convention), any other two colours as a 1-bit palette, 4 and 8 bits with a
+// palette, 24 bits as RGB; no predictor. The fax compressions take black and
+// white only, so other pictures are first dithered to it. With tiffAppend the
+// page goes after the pages of the existing file.
 
+#include "color_index.h"
 #include "image_codec.h"
 
 #include "engine/errors.h"
+#include "engine/pixel_memory.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pixmerge::codecs {
 
 namespace {
 
-bool IsTiff(Bytes) {
-    return false;
+bool IsTiff(Bytes head) {
+    // "II" with 42 little-endian or "MM" with 42 big-endian; 43 is BigTIFF.
+    if (head.size() < 4) return false;
+    const bool little = head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0;
+    const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43);
+    return little || big;
 }
 
-void ReadTiffFile(Bytes, const ReadRequest&, TBitmap&) {
-    throw EInvalidGraphic("TIFF files cannot be read yet.");
+// ---- libtiff over memory ---------------------------------------------------
+
+// The bytes libtiff reads, or the bytes it writes onto out after what out held before.
+struct MemoryFile {
+    Bytes input{};
+    std::vector<std::uint8_t>* output = nullptr;
+    std::size_t start = 0;  // where the file begins in output
+    std::uint64_t position = 0;
+
+    Bytes Contents() const { return output ? Bytes(*output).subspan(start) : input; }
+};
+
+MemoryFile& FileOf(thandle_t handle) {
+    return *static_cast<MemoryFile*>(handle);
 }
 
-void WriteTiffFile(const TBitmap&, const WriteRequest&, std::vector<std::uint8_t>&) {
-    throw EInvalidGraphic("TIFF files cannot be written yet.");
+tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t size) {
+    MemoryFile& file = FileOf(handle);
+    const Bytes contents = file.Contents();
+    if (size <= 0 || file.position >= contents.size()) return 0;
+    const std::size_t count =
+        std::size_t(std::min<std::uint64_t>(std::uint64_t(size), contents.size() - file.position));
+    std::memcpy(buffer, contents.data() + file.position, count);
+    file.position += count;
+    return tmsize_t(count);
+}
+
+tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t size) {
+    MemoryFile& file = FileOf(handle);
+    if (!file.output || size < 0) return -1;
+    std::vector<std::uint8_t>& out = *file.output;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    try {  // nothing may be thrown through libtiff
+        const std::uint64_t at = file.start + file.position;
+        if (at > out.size()) out.resize(std::size_t(at));  // past the end: a gap of zeros
+        const std::size_t overwritten = std::min(std::size_t(size), out.size() - std::size_t(at));
+        std::memcpy(out.data() + at, bytes, overwritten);
+        out.insert(out.end(), bytes + overwritten, bytes + size);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    file.position += std::uint64_t(size);
+    return size;
+}
+
+toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
+    MemoryFile& file = FileOf(handle);
+    const std::uint64_t base = whence == SEEK_CUR   ? file.position
+                               : whence == SEEK_END ? file.Contents().size()
+                                                    : 0;
+    file.position = base + offset;
+    return file.position;
+}
+
+int CloseMemory(thandle_t) {
+    return 0;
+}
+
+toff_t SizeOfMemory(thandle_t handle) {
+    return FileOf(handle).Contents().size();
+}
+
+// A file being read is "mapped", so that libtiff decodes straight from its bytes.
+int MapMemory(thandle_t handle, void** base, toff_t* size) {
+    const MemoryFile& file = FileOf(handle);
+    if (file.output) return 0;
+    *base = const_cast<std::uint8_t*>(file.input.data());
+    *size = file.input.size();
+    return 1;
+}
+
+void UnmapMemory(thandle_t, void*, toff_t) {}
+
+// What libtiff reported about one open file. Our handlers replace libtiff's
+// process-wide ones, which print to standard error.
+struct Diagnostics {
+    std::array<char, 512> error{};  // the first error; empty when none
+    std::array<char, 512> warning{};
+};
+
+void KeepFirst(std::array<char, 512>& message, const char* format, va_list arguments) {
+    if (message[0] == '\0') std::vsnprintf(message.data(), message.size(), format, arguments);
+}
+
+int RecordError(TIFF*, void* diagnostics, const char*, const char* format, va_list arguments) {
+    KeepFirst(static_cast<Diagnostics*>(diagnostics)->error, format, arguments);
+    return 1;  // handled: libtiff's own handler stays quiet
+}
+
+int RecordWarning(TIFF*, void* diagnostics, const char*, const char* format, va_list arguments) {
+    KeepFirst(static_cast<Diagnostics*>(diagnostics)->warning, format, arguments);
+    return 1;
+}
+
+// libtiff's messages mostly lack the final full stop.
+std::string Sentence(const char* text) {
+    const std::size_t length = std::strlen(text);
+    return length > 0 && text[length - 1] == '.' ? text : std::string(text) + ".";
+}
+
+// Raises libtiff's error, or else the failure with libtiff's first warning as the reason.
+[[noreturn]] void Fail(const Diagnostics& diagnostics, const std::string& failure) {
+    if (diagnostics.error[0]) throw EInvalidGraphic(Sentence(diagnostics.error.data()));
+    if (diagnostics.warning[0]) throw EInvalidGraphic(failure + ": " + Sentence(diagnostics.warning.data()));
+    throw EInvalidGraphic(failure + ".");
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
+
+struct OpenOptionsFree {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// The largest single block libtiff may allocate for a file (strip buffers, tag arrays).
+constexpr tmsize_t kLibtiffAllocationLimit = tmsize_t(512) << 20;
+
+// mode: "r", "w" or "a" (add a page after the file's last one).
+TiffFile OpenTiff(MemoryFile& file, const char* mode, Diagnostics& diagnostics) {
+    const std::unique_ptr<TIFFOpenOptions, OpenOptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) throw std::bad_alloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kLibtiffAllocationLimit);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), RecordError, &diagnostics);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), RecordWarning, &diagnostics);
+    TIFF* tif = TIFFClientOpenExt("TIFF", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
+                                  SizeOfMemory, MapMemory, UnmapMemory, options.get());
+    if (!tif) Fail(diagnostics, "The file cannot be opened as a TIFF file");
+    return TiffFile(tif);
+}
+
+// The number of pages. A chain of pages that loops, or leads to something that is
+// not a page, makes the file broken (libtiff reports the first as a warning).
+tdir_t CountPages(TIFF* tif, Diagnostics& diagnostics) {
+    diagnostics = {};
+    const tdir_t pages = TIFFNumberOfDirectories(tif);
+    const char* fault = diagnostics.error[0] ? diagnostics.error.data() : diagnostics.warning.data();
+    if (fault[0]) throw EInvalidGraphic("The file's chain of pages is broken: " + Sentence(fault));
+    return pages;
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+void GoToPage(TIFF* tif, int page, Diagnostics& diagnostics) {
+    const tdir_t pages = CountPages(tif, diagnostics);
+    if (page < 0 || std::uint64_t(page) >= pages)
+        throw EInvalidGraphic("There is no page " + std::to_string(page) + ": the file has " +
+                              std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+                              ", counted from 0.");
+    if (page > 0 && !TIFFSetDirectory(tif, tdir_t(page))) Fail(diagnostics, "The page cannot be read");
+}
+
+struct PageLayout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t photometric = 0xFFFF;  // none given
+    std::uint16_t planarConfig = PLANARCONFIG_CONTIG;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    bool tiled = false;
+};
+
+PageLayout LayoutOf(TIFF* tif) {
+    PageLayout page;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &page.samplesPerPixel);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &page.planarConfig);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &page.sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &page.orientation);
+    page.tiled = TIFFIsTiled(tif) != 0;
+    return page;
+}
+
+// How a page is turned upright: rows stored from the bottom (3, 4) are flipped,
+// rows stored from the right (2, 3) mirrored.
+struct Flips {
+    bool vertical = false;
+    bool horizontal = false;
+};
+
+Flips FlipsOf(std::uint16_t orientation) {
+    return {orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT,
+            orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT};
+}
+
+// Every strip or tile must lie in the file and decode within libtiff's
+// allocation limit, and there must be some data, before a picture of the size
+// the header claims is allocated.
+void CheckStripsOrTiles(TIFF* tif, const PageLayout& page, std::uint64_t fileSize) {
+    const std::uint64_t decodedSize = page.tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (decodedSize == 0 || decodedSize > std::uint64_t(kLibtiffAllocationLimit))
+        throw EInvalidGraphic("The picture's strips or tiles are too large to decode.");
+    const std::uint32_t parts = page.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint64_t total = 0;
+    for (std::uint32_t part = 0; part < parts; ++part) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, part), size = TIFFGetStrileByteCount(tif, part);
+        if (size > fileSize || offset > fileSize - size)
+            throw EInvalidGraphic("The picture's data reach beyond the end of the file.");
+        total += size;
+    }
+    if (total == 0) throw EInvalidGraphic("The file holds no picture data.");
+}
+
+// Grey or RGB in one plane of strips: 8-bit RGB (the common case, read straight
+// into the picture's rows), and bit depths libtiff's RGBA conversion lacks.
+bool ReadsByScanline(const PageLayout& page) {
+    if (page.tiled || page.sampleFormat != SAMPLEFORMAT_UINT || page.bitsPerSample > 16) return false;
+    const bool rgb = page.photometric == PHOTOMETRIC_RGB && page.samplesPerPixel == 3 &&
+                     page.planarConfig == PLANARCONFIG_CONTIG;
+    const bool grey =
+        (page.photometric == PHOTOMETRIC_MINISBLACK || page.photometric == PHOTOMETRIC_MINISWHITE) &&
+        page.samplesPerPixel == 1;
+    const int bits = page.bitsPerSample;
+    const bool converted = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    return (rgb && bits == 8) || ((rgb || grey) && !converted);
+}
+
+void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, row += 3)
+        std::swap(row[0], row[2]);
+}
+
+void MirrorRow(std::uint8_t* row, std::uint32_t width) {
+    for (std::uint32_t left = 0, right = width - 1; left < right; ++left, --right)
+        std::swap_ranges(row + 3 * left, row + 3 * left + 3, row + 3 * right);
+}
+
+// Samples of any width up to 16 bits, packed from the most significant bit,
+// scaled to 8 bits, into B,G,R pixels.
+void UnpackSamples(const std::uint8_t* in, const PageLayout& page, std::uint8_t* out) {
+    const std::uint32_t largest = (1u << page.bitsPerSample) - 1;
+    std::uint64_t bit = 0;
+    const auto next = [&] {
+        std::uint32_t value = 0;
+        for (int i = 0; i < page.bitsPerSample; ++i, ++bit)
+            value = value << 1 | (in[bit >> 3] >> (7 - (bit & 7)) & 1);
+        const std::uint32_t scaled = (value * 255 + largest / 2) / largest;
+        return std::uint8_t(page.photometric == PHOTOMETRIC_MINISWHITE ? 255 - scaled : scaled);
+    };
+    for (std::uint32_t x = 0; x < page.width; ++x, out += 3) {
+        if (page.samplesPerPixel == 1) {
+            out[0] = out[1] = out[2] = next();
+        } else {
+            out[2] = next();
+            out[1] = next();
+            out[0] = next();
+        }
+    }
+}
+
+void ReadScanlines(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics) {
+    const Flips flips = FlipsOf(page.orientation);
+    // 8-bit RGB rows are the picture's rows with red and blue swapped.
+    const bool straight = page.bitsPerSample == 8;
+    std::vector<std::uint8_t> samples(straight ? 0 : std::size_t(TIFFScanlineSize64(tif)));
+    StartTrueColorPicture(picture, page.width, page.height);
+    diagnostics = {};  // a failed decode names the decode's own warnings
+    for (std::uint32_t y = 0; y < page.height; ++y) {
+        std::uint8_t* row = picture.ScanLine(int(flips.vertical ? page.height - 1 - y : y));
+        if (TIFFReadScanline(tif, straight ? row : samples.data(), y, 0) < 0)
+            Fail(diagnostics, "The picture's data cannot be decoded");
+        if (straight)
+            SwapRedBlue(row, page.width);
+        else
+            UnpackSamples(samples.data(), page, row);
+        if (flips.horizontal) MirrorRow(row, page.width);
+    }
+}
+
+// Pixels of libtiff's RGBA raster (A,B,G,R from the high byte; colours already
+// multiplied by alpha, alpha 255 where the page has none) over white, as B,G,R.
+void FlattenOntoWhite(const std::uint32_t* in, std::uint8_t* out, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t pixel = in[x], white = 255 - (pixel >> 24);
+        out[0] = std::uint8_t(std::min<std::uint32_t>(255, (pixel >> 16 & 0xFF) + white));
+        out[1] = std::uint8_t(std::min<std::uint32_t>(255, (pixel >> 8 & 0xFF) + white));
+        out[2] = std::uint8_t(std::min<std::uint32_t>(255, (pixel & 0xFF) + white));
+    }
+}
+
+// The RGBA raster of one band, a few MB at most unless one strip needs more.
+constexpr std::uint64_t kBandBytes = 4u << 20;
+
+// Rows decoded at a time: whole strips (or rows of tiles), as many as fit in
+// kBandBytes, and at least one, so that libtiff decodes each strip once.
+std::uint32_t BandRows(TIFF* tif, const PageLayout& page) {
+    std::uint32_t unit = page.height;
+    if (page.tiled)
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    unit = std::clamp<std::uint32_t>(unit, 1, page.height);
+    const std::uint64_t fitting = kBandBytes / (4 * std::uint64_t(page.width));
+    return std::uint32_t(
+        std::min<std::uint64_t>(page.height, std::max<std::uint64_t>(1, fitting / unit) * unit));
+}
+
+struct RgbaImageEnd {
+    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+
+void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics) {
+    char message[1024] = "";
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, /*stoponerr=*/1, message))
+        throw EInvalidGraphic(message[0] ? Sentence(message) : "The page's kind of picture cannot be read.");
+    const std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> end(&image);
+    StartTrueColorPicture(picture, page.width, page.height);
+    // libtiff would flip the transposed orientations like their partners (6 like
+    // 2, ...); asking for the page's own orientation keeps them as stored.
+    const bool transposed =
+        page.orientation >= ORIENTATION_LEFTTOP && page.orientation <= ORIENTATION_LEFTBOT;
+    image.req_orientation = transposed ? page.orientation : ORIENTATION_TOPLEFT;
+    // libtiff turns each band upright; bottom-up pages also take their bands from the bottom.
+    const bool bottomUp = FlipsOf(page.orientation).vertical;
+    const std::uint32_t bandRows = BandRows(tif, page);
+    const PixelMemory band(4 * std::size_t(page.width) * bandRows);  // huge pages for the one-strip giants
+    std::uint32_t* raster = reinterpret_cast<std::uint32_t*>(band.data());
+    diagnostics = {};
+    for (std::uint32_t first = 0; first < page.height; first += bandRows) {
+        const std::uint32_t rows = std::min(bandRows, page.height - first);
+        image.row_offset = int(first);
+        if (!TIFFRGBAImageGet(&image, raster, page.width, rows))
+            Fail(diagnostics, "The picture's data cannot be decoded");
+        const std::uint32_t top = bottomUp ? page.height - first - rows : first;
+        for (std::uint32_t i = 0; i < rows; ++i)
+            FlattenOntoWhite(raster + std::size_t(i) * page.width, picture.ScanLine(int(top + i)),
+                             page.width);
+    }
+}
+
+void ReadTiffFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
+    Diagnostics diagnostics;
+    MemoryFile memory{file};
+    const TiffFile tif = OpenTiff(memory, "r", diagnostics);
+    GoToPage(tif.get(), request.tiffPage, diagnostics);
+    const PageLayout page = LayoutOf(tif.get());
+    CheckPictureSize(page.width, page.height);
+    CheckStripsOrTiles(tif.get(), page, file.size());
+    if (ReadsByScanline(page))
+        ReadScanlines(tif.get(), page, picture, diagnostics);
+    else
+        ReadRgbaBands(tif.get(), page, picture, diagnostics);
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+std::uint16_t CompressionTag(TTiffCompression compression) {
+    switch (compression) {
+        case TTiffCompression::sNONE: return COMPRESSION_NONE;
+        case TTiffCompression::sCCITT: return COMPRESSION_CCITTRLE;
+        case TTiffCompression::sFAXCCITT3: return COMPRESSION_CCITTFAX3;
+        case TTiffCompression::sFAXCCITT4: return COMPRESSION_CCITTFAX4;
+        case TTiffCompression::sLZW: return COMPRESSION_LZW;
+        case TTiffCompression::sPACKBITS: return COMPRESSION_PACKBITS;
+    }
+    return COMPRESSION_NONE;
+}
+
+bool IsFax(std::uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+           compression == COMPRESSION_CCITTFAX4;
+}
+
+constexpr TRGBQuad kBlack{0, 0, 0, 0};
+constexpr TRGBQuad kWhite{255, 255, 255, 0};
+
+bool IsBlackWhite(const TBitmap& picture) {
+    const std::vector<TRGBQuad>& table = picture.ColorTable();
+    return picture.BitCount() == 1 && table.size() == 2 &&
+           ((table[0] == kBlack && table[1] == kWhite) || (table[0] == kWhite && table[1] == kBlack));
+}
+
+struct PageFormat {
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    std::uint16_t bitsPerSample = 8;
+    std::uint16_t samplesPerPixel = 3;
+    std::vector<TRGBQuad> palette;  // for PHOTOMETRIC_PALETTE, 2^bits entries
+    bool inverted = false;          // min-is-white from a table that starts with black: each index flipped
+};
+
+PageFormat FormatOf(const TBitmap& picture) {
+    PageFormat format;
+    const int bits = picture.BitCount();
+    if (bits > 8) return format;
+    format.bitsPerSample = std::uint16_t(bits);
+    format.samplesPerPixel = 1;
+    const std::vector<TRGBQuad>& table = picture.ColorTable();
+    if (IsBlackWhite(picture)) {
+        format.photometric = PHOTOMETRIC_MINISWHITE;
+        format.inverted = table[0] == kBlack;
+    } else {
+        format.photometric = PHOTOMETRIC_PALETTE;
+        format.palette.assign(std::size_t(1) << bits, TRGBQuad{});
+        std::copy_n(table.begin(), std::min(table.size(), format.palette.size()), format.palette.begin());
+    }
+    return format;
+}
+
+// A picture row as the file stores it: R,G,B, or table indices packed from the most significant bit.
+void PackRow(const std::uint8_t* in, int width, const PageFormat& format, const ColorIndex& index,
+             std::uint8_t* out) {
+    if (format.samplesPerPixel == 3) {
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        return;
+    }
+    const int bits = format.bitsPerSample;
+    const std::uint8_t flip = format.inverted ? 1 : 0;
+    std::fill_n(out, (std::size_t(width) * std::size_t(bits) + 7) / 8, 0);
+    for (int x = 0; x < width; ++x, in += 3) {
+        const std::size_t bit = std::size_t(x) * std::size_t(bits);
+        out[bit / 8] |= std::uint8_t((index(in) ^ flip) << (8 - bits - int(bit % 8)));
+    }
+}
+
+// Tags of the page; false when libtiff refuses one.
+bool SetPageTags(TIFF* tif, const TBitmap& picture, const PageFormat& format, std::uint16_t compression,
+                 std::uint32_t rowsPerStrip) {
+    bool set = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(picture.Width())) &&
+               TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(picture.Height())) &&
+               TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, format.bitsPerSample) &&
+               TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, format.samplesPerPixel) &&
+               TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, format.photometric) &&
+               TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+               TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) &&
+               TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (set && !format.palette.empty()) {
+        // 16-bit colour map entries: 8-bit x 257 maps 255 to 65535.
+        std::vector<std::uint16_t> red, green, blue;
+        for (const TRGBQuad& entry : format.palette) {
+            red.push_back(std::uint16_t(entry.Red * 257));
+            green.push_back(std::uint16_t(entry.Green * 257));
+            blue.push_back(std::uint16_t(entry.Blue * 257));
+        }
+        set = TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    return set;
+}
+
+// Strips of about 64 KB.
+std::uint32_t RowsPerStrip(std::size_t rowBytes) {
+    return std::uint32_t(std::max<std::size_t>(1, (std::size_t(64) << 10) / rowBytes));
+}
+
+// A page is added only to a readable TIFF file: anything else would be lost,
+// since the file written replaces it. The failed save leaves it as it was.
+void CheckPageCanBeAdded(Bytes existing) {
+    if (!IsTiff(existing))
+        throw EInvalidGraphic("The existing file is not a TIFF file, so no page can be added to it.");
+    try {
+        Diagnostics diagnostics;
+        MemoryFile file{existing};
+        const TiffFile tif = OpenTiff(file, "r", diagnostics);
+        CountPages(tif.get(), diagnostics);
+    } catch (const EInvalidGraphic& error) {
+        throw EInvalidGraphic(std::string("No page can be added to the existing file: ") + error.what());
+    }
+}
+
+void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteRequest& request,
+               std::vector<std::uint8_t>& out) {
+    const bool append = request.options.tiffAppend && !request.existing.empty();
+    if (append) CheckPageCanBeAdded(request.existing);
+    const int width = picture.Width();
+    const PageFormat format = FormatOf(picture);
+    const ColorIndex index(picture.ColorTable());
+    std::vector<std::uint8_t> row((std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) /
+                                  8);
+    MemoryFile file{.output = &out, .start = out.size()};
+    // Room for the existing file and the page unpacked, so that out seldom grows by copying.
+    out.reserve(out.size() + request.existing.size() + row.size() * std::size_t(picture.Height()) +
+                (64 << 10));
+    if (append) out.insert(out.end(), request.existing.begin(), request.existing.end());
+    Diagnostics diagnostics;
+    const TiffFile tif = OpenTiff(file, append ? "a" : "w", diagnostics);
+    if (!SetPageTags(tif.get(), picture, format, compression, RowsPerStrip(row.size())))
+        Fail(diagnostics, "The page's tags cannot be set");
+    for (int y = 0; y < picture.Height(); ++y) {
+        PackRow(picture.ScanLine(y), width, format, index, row.data());
+        if (TIFFWriteScanline(tif.get(), row.data(), std::uint32_t(y), 0) < 0)
+            Fail(diagnostics, "The picture's data cannot be written");
+    }
+    if (!TIFFWriteDirectory(tif.get())) Fail(diagnostics, "The page cannot be written");
+}
+
+void WriteTiffFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+    const std::uint16_t compression = CompressionTag(request.options.tiffCompression);
+    if (IsFax(compression) && !IsBlackWhite(picture)) {
+        TBitmap blackWhite;
+        ReduceColors(picture, ColorReduction::BlackWhite, /*dither=*/true, blackWhite);
+        WritePage(blackWhite, compression, request, out);
+    } else {
+        WritePage(picture, compression, request, out);
+    }
 }
 
 }  // namespace
 
 const ImageCodec& TiffCodec() {
-    static const ImageCodec codec{TImageFileFormat::Tiff, "TIFF", {".tif", ".tiff"}, IsTiff, ReadTiffFile, WriteTiffFile};
+    static const ImageCodec codec{
+        TImageFileFormat::Tiff, "TIFF", {".tif", ".tiff"}, IsTiff, ReadTiffFile, WriteTiffFile,
+    };
     return codec;
 }
 
