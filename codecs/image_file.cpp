@@ -11,9 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace pixmerge {
 
@@ -65,10 +65,14 @@ std::string Quoted(const std::string& path) {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) throw EInvalidGraphic("Cannot open file " + Quoted(path) + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw EInvalidGraphic("Cannot read file " + Quoted(path) + ": " + std::strerror(errno));
+    const std::streamoff size = file.tellg();
+    if (size < 0) throw EInvalidGraphic("Cannot read file " + Quoted(path) + ": " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw EInvalidGraphic("Cannot read file " + Quoted(path) + ": " + std::strerror(errno));
     return bytes;
 }
 
@@ -130,8 +134,7 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
     const codecs::SaveDepth depth = codecs::SaveDepthFor(format, options.writeRes);
     std::vector<std::uint8_t> existing;
     if (format == TImageFileFormat::Tiff && options.tiffAppend) {
-        std::ifstream file(path, std::ios::binary);
-        if (file) existing.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (std::filesystem::exists(path)) existing = ReadWholeFile(path);
     }
     std::vector<std::uint8_t> out;
     try {
