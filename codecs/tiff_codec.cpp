@@ -492,6 +492,10 @@ bool SetPageTags(TIFF* tif, const TBitmap& picture, const PageFormat& format, st
         }
         set = TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
+    // LZW packs photos far better with the horizontal difference predictor; it suits
+    // 8-bit samples only, not table indices.
+    if (set && compression == COMPRESSION_LZW && format.palette.empty() && format.bitsPerSample == 8)
+        set = TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     return set;
 }
 

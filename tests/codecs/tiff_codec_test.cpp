@@ -147,6 +147,9 @@ TEST_P(TiffRoundTripTest, ReadsBackWhatItWroteWithTheTagsAsked) {
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Bits/Sample: " + std::to_string(c.bitsPerSample) + "\n"), std::string::npos) << info;
+    // LZW of 8-bit samples uses the horizontal predictor; other pages have none.
+    const bool predicted = c.compression == TTiffCompression::sLZW && std::string(c.photometric) == "RGB color";
+    EXPECT_EQ(info.find("Predictor: horizontal differencing") != std::string::npos, predicted) << info;
 
     const PillowPage pillow = ReadWithPillow(path, 0, folder);
     EXPECT_EQ(pillow.description, std::string("101 700 ") + c.pillowMode + " 1");
