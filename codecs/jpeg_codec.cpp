@@ -1,29 +1,257 @@
-// PLACEHOLDER: replaced by the real JPEG reader and writer.
+// JPEG through libjpeg-turbo.
+//
+// Reading takes baseline, progressive and arithmetic-coded files in grey, colour,
+// CMYK and YCCK, decoded straight into the picture's rows as B, G, R, and turned
+// as the EXIF Orientation says. Damage that libjpeg works around (corrupt
+// entropy data, a stream that ends early, stray bytes) only warns: the picture is
+// what libjpeg makes of the file, the missing part of a cut-off file filled in.
+// A fatal error gives EInvalidGraphic with libjpeg's message.
+//
+// Writing makes a 3-component YCbCr file, or a one-component grey file for the
+// grey save depth, with the options' quality and smoothing factor.
+//
+// libjpeg reports a fatal error by a longjmp back into the small functions that
+// call it, which hold nothing with a destructor; the exception is thrown after
+// they return.
 
 #include "image_codec.h"
+#include "orientation.h"
 
 #include "engine/errors.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h uses FILE
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
 
 namespace pixmerge::codecs {
 
 namespace {
 
-bool IsJpeg(Bytes) {
-    return false;
+constexpr int kRowsPerCall = 16;
+
+// libjpeg's error manager, where a fatal error jumps back to, and its message.
+struct JpegErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = "";
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr cinfo) {
+    JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, trap->message);
+    std::longjmp(trap->jump, 1);
 }
 
-void ReadJpegFile(Bytes, const ReadRequest&, TBitmap&) {
-    throw EInvalidGraphic("JPEG files cannot be read yet.");
+// Warnings and traces are not printed.
+void IgnoreJpegMessage(j_common_ptr) {}
+
+jpeg_error_mgr* SetUpErrorTrap(JpegErrorTrap& trap) {
+    jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = OnJpegError;
+    trap.manager.output_message = IgnoreJpegMessage;
+    return &trap.manager;
 }
 
-void WriteJpegFile(const TBitmap&, const WriteRequest&, std::vector<std::uint8_t>&) {
-    throw EInvalidGraphic("JPEG files cannot be written yet.");
+struct JpegReading {
+    JpegErrorTrap trap;
+    jpeg_decompress_struct cinfo{};
+    JpegReading() { cinfo.err = SetUpErrorTrap(trap); }
+    ~JpegReading() { jpeg_destroy_decompress(&cinfo); }
+    JpegReading(const JpegReading&) = delete;
+    JpegReading& operator=(const JpegReading&) = delete;
+};
+
+struct JpegWriting {
+    JpegErrorTrap trap;
+    jpeg_compress_struct cinfo{};
+    unsigned char* buffer = nullptr;  // the file, in memory libjpeg allocates
+    unsigned long size = 0;
+    JpegWriting() { cinfo.err = SetUpErrorTrap(trap); }
+    ~JpegWriting() {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+    JpegWriting(const JpegWriting&) = delete;
+    JpegWriting& operator=(const JpegWriting&) = delete;
+};
+
+bool IsJpeg(Bytes head) {
+    return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+// ---- EXIF Orientation ----------------------------------------------------------
+
+// The Orientation (tag 0x0112) in the first IFD of an EXIF TIFF structure; 1 when
+// the structure is damaged or has none.
+int ExifOrientation(Bytes tiff) {
+    if (tiff.size() < 8) return 1;
+    const bool bigEndian = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!bigEndian && !(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
+    // Offsets passed in are checked to leave 2 (or 4) bytes within the structure.
+    const auto read16 = [&](std::size_t offset) {
+        return bigEndian ? std::uint32_t(tiff[offset]) << 8 | tiff[offset + 1]
+                         : std::uint32_t(tiff[offset + 1]) << 8 | tiff[offset];
+    };
+    const auto read32 = [&](std::size_t offset) {
+        return bigEndian ? read16(offset) << 16 | read16(offset + 2)
+                         : read16(offset + 2) << 16 | read16(offset);
+    };
+    if (read16(2) != 42) return 1;
+    const std::size_t ifd = read32(4);
+    if (ifd > tiff.size() - 2) return 1;
+    const std::size_t entries = read16(ifd);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + 12 * i;
+        if (entry + 12 > tiff.size()) return 1;
+        constexpr std::uint32_t kOrientationTag = 0x0112, kShortType = 3;
+        if (read16(entry) != kOrientationTag) continue;
+        const std::uint32_t value = read16(entry + 8);
+        return read16(entry + 2) == kShortType && value >= 1 && value <= 8 ? int(value) : 1;
+    }
+    return 1;
+}
+
+// The Orientation of the first EXIF segment among the saved APP1 markers.
+int OrientationOf(const jpeg_decompress_struct& cinfo) {
+    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
+        const Bytes data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && data.size() >= sizeof kExif &&
+            std::memcmp(data.data(), kExif, sizeof kExif) == 0)
+            return ExifOrientation(data.subspan(sizeof kExif));
+    }
+    return 1;
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+// Each 8x8 block of each component costs at least one bit of Huffman code, so a
+// file holds at most 8 blocks per byte: a header that claims more is refused before
+// anything is allocated (real files hold fewer than 2 per byte). Arithmetic coding
+// can describe a plain picture in next to no bytes, so those files are bounded by
+// the memory check alone.
+void CheckFileCanHoldPicture(const jpeg_decompress_struct& cinfo, std::size_t fileBytes) {
+    if (cinfo.arith_code) return;
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += std::uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    if (blocks > 8 * std::uint64_t(fileBytes))
+        throw EInvalidGraphic("The header claims " + std::to_string(cinfo.image_width) + " x " +
+                              std::to_string(cinfo.image_height) + " pixels, more than the file's " +
+                              std::to_string(fileBytes) + " bytes can hold.");
+}
+
+// libjpeg's steps that may fail; each returns false when libjpeg gave up.
+bool ReadJpegHeader(JpegReading& reading, Bytes file) {
+    if (setjmp(reading.trap.jump)) return false;
+    jpeg_create_decompress(&reading.cinfo);
+    jpeg_mem_src(&reading.cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_save_markers(&reading.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&reading.cinfo, TRUE);
+    return true;
+}
+
+// CMYK as B, G, R. Adobe's files store the inks inverted (255 is no ink); each
+// channel is the paper's white left by its ink and the black: (255-C)(255-K)/255.
+void CmykToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool inverted) {
+    const int flip = inverted ? 0 : 255;
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const int k = cmyk[3] ^ flip;
+        bgr[0] = std::uint8_t(((cmyk[2] ^ flip) * k + 127) / 255);
+        bgr[1] = std::uint8_t(((cmyk[1] ^ flip) * k + 127) / 255);
+        bgr[2] = std::uint8_t(((cmyk[0] ^ flip) * k + 127) / 255);
+    }
+}
+
+// Decodes into the picture's rows; cmykRow (4 bytes a pixel) is given for CMYK output.
+bool DecodeJpegRows(JpegReading& reading, TBitmap& picture, std::uint8_t* cmykRow) {
+    if (setjmp(reading.trap.jump)) return false;
+    jpeg_decompress_struct& cinfo = reading.cinfo;
+    jpeg_start_decompress(&cinfo);
+    const int height = int(cinfo.output_height);
+    while (int(cinfo.output_scanline) < height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW rows[kRowsPerCall];
+        const int count = cmykRow ? 1 : std::min(kRowsPerCall, height - y);
+        for (int i = 0; i < count; ++i)
+            rows[i] = cmykRow ? cmykRow : picture.ScanLine(y + i);
+        if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count)) == 0) break;
+        if (cmykRow) CmykToBgr(cmykRow, picture.ScanLine(y), picture.Width(), cinfo.saw_Adobe_marker != 0);
+    }
+    // What follows the last row (the end marker) is not needed: the decoder is dropped here.
+    return true;
+}
+
+void ReadJpegFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+    JpegReading reading;
+    if (!ReadJpegHeader(reading, file)) throw EInvalidGraphic(reading.trap.message);
+    jpeg_decompress_struct& cinfo = reading.cinfo;
+    CheckFileCanHoldPicture(cinfo, file.size());
+    // libjpeg turns YCCK into CMYK, but CMYK into nothing else.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    std::vector<std::uint8_t> cmykRow(cmyk ? 4 * std::size_t(cinfo.image_width) : 0);
+    const int orientation = OrientationOf(cinfo);
+    TBitmap stored;
+    TBitmap& decoded = orientation == 1 ? picture : stored;
+    StartTrueColorPicture(decoded, cinfo.image_width, cinfo.image_height);
+    if (!DecodeJpegRows(reading, decoded, cmyk ? cmykRow.data() : nullptr))
+        throw EInvalidGraphic(reading.trap.message);
+    if (orientation != 1) OrientPicture(stored, orientation, picture);
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+// A setting of 1 to 100, or the default for any other value.
+int PercentOr(int value, int fallback) {
+    return value >= 1 && value <= 100 ? value : fallback;
+}
+
+bool EncodeJpeg(JpegWriting& writing, const TBitmap& picture, bool gray, int quality, int smoothing) {
+    if (setjmp(writing.trap.jump)) return false;
+    jpeg_compress_struct& cinfo = writing.cinfo;
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &writing.buffer, &writing.size);
+    cinfo.image_width = JDIMENSION(picture.Width());
+    cinfo.image_height = JDIMENSION(picture.Height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    // A grey picture's rows have B = G = R, which libjpeg's conversion keeps exactly.
+    if (gray) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.smoothing_factor = smoothing;
+    jpeg_start_compress(&cinfo, TRUE);
+    const int height = picture.Height();
+    while (int(cinfo.next_scanline) < height) {
+        const int y = int(cinfo.next_scanline);
+        JSAMPROW rows[kRowsPerCall];
+        const int count = std::min(kRowsPerCall, height - y);
+        for (int i = 0; i < count; ++i)
+            rows[i] = picture.ScanLine(y + i);
+        if (jpeg_write_scanlines(&cinfo, rows, JDIMENSION(count)) == 0) break;
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+void WriteJpegFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+    JpegWriting writing;
+    if (!EncodeJpeg(writing, picture, request.depth.gray, PercentOr(request.options.jpegQuality, 25),
+                    PercentOr(request.options.jpegSmooth, 5)))
+        throw EInvalidGraphic(writing.trap.message);
+    out.insert(out.end(), writing.buffer, writing.buffer + writing.size);
 }
 
 }  // namespace
 
 const ImageCodec& JpegCodec() {
-    static const ImageCodec codec{TImageFileFormat::Jpeg, "JPEG", {".jpg", ".jpeg"}, IsJpeg, ReadJpegFile, WriteJpegFile};
+    static const ImageCodec codec{TImageFileFormat::Jpeg, "JPEG",       {".jpg", ".jpeg"}, IsJpeg,
+                                  ReadJpegFile,           WriteJpegFile};
     return codec;
 }
 
