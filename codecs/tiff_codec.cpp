@@ -5,9 +5,8 @@
 // time (grey, palette, CMYK, YCbCr, separate planes, 16 bits; alpha is flattened
 // onto white). Plain 8-bit RGB, and grey or RGB at the bit depths that conversion
 // lacks (3, 5, 6, 7, 9 to 15), are read scanline by scanline instead. Mirrored
-// and bottom-up pages (Orientation 2 to 4) are put upright; the transposed
-// orientations (5 to 8) stay as stored, since turning them would change the
-// picture's size.
+// and bottom-up pages (Orientation 2 to 4) are put upright as they are decoded;
+// transposed ones (5 to 8) are decoded as stored and then turned.
 //
 // Writing: one page. Black and white at 1 bit as min-is-white (the fax
 // convention), any other two colours as a 1-bit palette, 4 and 8 bits with a
@@ -17,6 +16,7 @@
 
 #include "color_index.h"
 #include "image_codec.h"
+#include "orientation.h"
 
 #include "engine/errors.h"
 #include "engine/pixel_memory.h"
@@ -391,10 +391,15 @@ void ReadTiffFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     const PageLayout page = LayoutOf(tif.get());
     CheckPictureSize(page.width, page.height);
     CheckStripsOrTiles(tif.get(), page, file.size());
+    // Transposed pages are decoded as stored, then turned.
+    const bool transposed = page.orientation >= ORIENTATION_LEFTTOP && page.orientation <= ORIENTATION_LEFTBOT;
+    TBitmap stored;
+    TBitmap& decoded = transposed ? stored : picture;
     if (ReadsByScanline(page))
-        ReadScanlines(tif.get(), page, picture, diagnostics);
+        ReadScanlines(tif.get(), page, decoded, diagnostics);
     else
-        ReadRgbaBands(tif.get(), page, picture, diagnostics);
+        ReadRgbaBands(tif.get(), page, decoded, diagnostics);
+    if (transposed) OrientPicture(stored, page.orientation, picture);
 }
 
 // ---- Writing ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "codecs/color_depth.h"
 #include "codecs/image_codec.h"
 #include "codecs/image_file.h"
+#include "codecs/orientation.h"
 #include "engine/errors.h"
 #include "tests/support/test_data.h"
 
@@ -261,7 +262,7 @@ TEST(TiffPages, AppendRefusesAFileThatIsNotATiff) {
     EXPECT_EQ(codec_test::ReadBytes(path), other);
 }
 
-// Orientation 2 to 4 turns the page upright; at 8 bits the picture is decoded in several bands.
+// Every orientation turns the page upright; at 8 bits the picture is decoded in several bands.
 struct OrientationCase {
     const char* name;
     TSaveResolution resolution;
@@ -295,7 +296,9 @@ TEST_P(TiffOrientationTest, TurnsThePageUpright) {
     SaveImageFile(path, TImageFileFormat::Tiff, *TestPicture(1100, 1000), SaveOptions(C::sLZW, c.resolution));
     const auto stored = LoadImageFile(path, TrueColorPage());
     ASSERT_EQ(RunProgram({"tiffset", "-s", "274", std::to_string(c.orientation), path}).exitStatus, 0);
-    EXPECT_TRUE(codec_test::SamePixels(*Turned(*stored, c.flipped, c.mirrored),
+    TBitmap transposed;
+    if (c.orientation >= 5) codecs::OrientPicture(*stored, c.orientation, transposed);
+    EXPECT_TRUE(codec_test::SamePixels(c.orientation >= 5 ? transposed : *Turned(*stored, c.flipped, c.mirrored),
                                        *LoadImageFile(path, TrueColorPage())));
 }
 
@@ -305,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{"rgb_top_right", R::sColorTrue, 2, false, true},
                       OrientationCase{"palette_bottom_left", R::sColor256, 4, true, false},
                       OrientationCase{"palette_bottom_right", R::sColor256, 3, true, true},
-                      // transposed: left as stored
+                      // transposed: as the JPEG reader turns them
                       OrientationCase{"rgb_left_bottom", R::sColorTrue, 8, false, false},
                       OrientationCase{"palette_right_top", R::sColor256, 6, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
