@@ -21,7 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 void Configure(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Iterations(3);
+    b->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Iterations(3);
 }
 
 // The photo, written once per run in each format, in a folder removed at exit.
@@ -79,7 +83,8 @@ void Decode(benchmark::State& state, std::string (PhotoFiles::*file)() const) {
     const std::string path = (PhotoFiles::Get().*file)();
     TLoadOptions options;
     options.readRes = TLoadResolution::lColorTrue;
-    for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(path, options));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadImageFile(path, options));
 }
 BENCHMARK_CAPTURE(Decode, Jpeg, &PhotoFiles::Jpeg)->Apply(Configure);
 BENCHMARK_CAPTURE(Decode, Png, &PhotoFiles::Png)->Apply(Configure);
@@ -88,18 +93,22 @@ BENCHMARK_CAPTURE(Decode, TiffLzw, &PhotoFiles::Tiff)->Apply(Configure);
 void Encode(benchmark::State& state, TImageFileFormat format, TSaveOptions options, const char* name) {
     const PhotoFiles& files = PhotoFiles::Get();
     const std::string path = files.Out(name);
-    for (auto _ : state) SaveImageFile(path, format, files.Picture(), options);
+    for (auto _ : state)
+        SaveImageFile(path, format, files.Picture(), options);
 }
-BENCHMARK_CAPTURE(Encode, Jpeg, TImageFileFormat::Jpeg, PhotoFiles::JpegSettings(), "out.jpg")->Apply(Configure);
+BENCHMARK_CAPTURE(Encode, Jpeg, TImageFileFormat::Jpeg, PhotoFiles::JpegSettings(), "out.jpg")
+    ->Apply(Configure);
 BENCHMARK_CAPTURE(Encode, Png, TImageFileFormat::Png, PhotoFiles::TrueColor(), "out.png")->Apply(Configure);
-BENCHMARK_CAPTURE(Encode, TiffLzw, TImageFileFormat::Tiff, PhotoFiles::LzwSettings(), "out.tif")->Apply(Configure);
+BENCHMARK_CAPTURE(Encode, TiffLzw, TImageFileFormat::Tiff, PhotoFiles::LzwSettings(), "out.tif")
+    ->Apply(Configure);
 
 // Runs a program with arguments (no shell) and waits for it; a failure stops the benchmark.
 void RunProgram(benchmark::State& state, const std::vector<std::string>& arguments) {
     const pid_t child = fork();
     if (child == 0) {
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -126,8 +135,9 @@ std::vector<std::string> CommandFor(Tool tool, const Conversion& conversion) {
     fs::create_directories(folder);
     switch (tool) {
         case Tool::Pixmerge: {
-            std::vector<std::string> command = {PIXMERGE_CLI, "convert", input, "--to", to, "--out", folder,
-                                                "--read-res", "true", "--write-res", "true"};
+            std::vector<std::string> command = {PIXMERGE_CLI, "convert",     input,  "--to",
+                                                to,           "--out",       folder, "--read-res",
+                                                "true",       "--write-res", "true"};
             if (to == "jpg") command.insert(command.end(), {"--quality", "75"});
             if (to == "tif") command.insert(command.end(), {"--tiff-compression", "LZW"});
             return command;
@@ -149,7 +159,8 @@ std::vector<std::string> CommandFor(Tool tool, const Conversion& conversion) {
 
 void Convert(benchmark::State& state, Tool tool, Conversion conversion) {
     const std::vector<std::string> command = CommandFor(tool, conversion);
-    for (auto _ : state) RunProgram(state, command);
+    for (auto _ : state)
+        RunProgram(state, command);
 }
 
 constexpr Conversion kJpegToPng{&PhotoFiles::Jpeg, "png"};

@@ -1,5 +1,6 @@
 #include "blend_command.h"
 
+#include "cli/command_options.h"
 #include "cli/operations.h"
 #include "cli/picture_files.h"
 #include "engine/random.h"
@@ -8,7 +9,6 @@
 #include <charconv>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <optional>
 
 namespace pixmerge::cli {
@@ -35,11 +35,7 @@ struct BlendRequest {
     std::vector<std::function<void(TfcBitmapOptions&)>> settings;
 };
 
-struct OptionKind {
-    bool takesValue;
-    std::string help;
-    std::function<void(BlendRequest&, const std::string& option, const std::string& value)> apply;
-};
+using OptionKind = CommandOption<BlendRequest>;
 
 // An integer setting of the options by its setter.
 OptionKind IntegerSetting(std::string help, void (TfcBitmapOptions::*setter)(int), int low, int high) {
@@ -56,8 +52,8 @@ OptionKind SwitchSetting(std::string help, void (TfcBitmapOptions::*setter)(bool
             }};
 }
 
-const std::map<std::string, OptionKind>& Options() {
-    static const std::map<std::string, OptionKind> options = {
+const CommandOptions<BlendRequest>& Options() {
+    static const CommandOptions<BlendRequest> options = {
         {"--overlay",
          {true, "--overlay FILE          the overlay picture (AlphaBlend.Bitmap)",
           [](BlendRequest& r, const std::string&, const std::string& v) { r.overlayFile = v; }}},
@@ -162,26 +158,14 @@ BlendRequest ParseRequest(const std::vector<std::string>& args) {
     BlendRequest request;
     request.mainFile = args[0];
     request.outputFile = args[1];
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const auto found = Options().find(args[i]);
-        if (found == Options().end()) throw UsageError("unknown option \"" + args[i] + "\"");
-        std::string value;
-        if (found->second.takesValue) {
-            if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-            value = args[++i];
-        }
-        found->second.apply(request, found->first, value);
-    }
+    ApplyOptions(args, 2, Options(), request, nullptr);
     return request;
 }
 
 }  // namespace
 
 std::vector<std::string> BlendHelp() {
-    std::vector<std::string> lines;
-    for (const auto& [name, option] : Options())
-        lines.push_back(option.help);
-    return lines;
+    return OptionHelp(Options());
 }
 
 int RunBlend(const std::vector<std::string>& args) {

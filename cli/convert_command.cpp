@@ -1,5 +1,6 @@
 #include "convert_command.h"
 
+#include "cli/command_options.h"
 #include "cli/operations.h"
 #include "codecs/image_file.h"
 #include "engine/errors.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <optional>
 
 namespace pixmerge::cli {
@@ -26,15 +26,10 @@ struct ConvertRequest {
     TSaveOptions save;
 };
 
-struct ConvertOption {
-    bool takesValue;
-    std::string help;
-    std::function<void(ConvertRequest&, const std::string& option, const std::string& value)> apply;
-};
-
 // The value of the word in the table; UsageError naming the words otherwise.
 template <typename T>
-T Choice(const std::string& option, const std::string& word, const std::vector<std::pair<std::string, T>>& table) {
+T Choice(const std::string& option, const std::string& word,
+         const std::vector<std::pair<std::string, T>>& table) {
     std::string words;
     for (const auto& [name, value] : table) {
         if (name == word) return value;
@@ -43,16 +38,19 @@ T Choice(const std::string& option, const std::string& word, const std::vector<s
     throw UsageError(option + ": \"" + word + "\" is not one of " + words);
 }
 
-const std::map<std::string, ConvertOption>& Options() {
-    static const std::map<std::string, ConvertOption> options = {
+const CommandOptions<ConvertRequest>& Options() {
+    static const CommandOptions<ConvertRequest> options = {
         {"--to",
          {true, "--to jpg|bmp|pcx|png|tga|tif|eps  the format to write",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.format = Choice<TImageFileFormat>(
-                  o, v,
-                  {{"jpg", TImageFileFormat::Jpeg}, {"bmp", TImageFileFormat::Bmp}, {"pcx", TImageFileFormat::Pcx},
-                   {"png", TImageFileFormat::Png}, {"tga", TImageFileFormat::Tga}, {"tif", TImageFileFormat::Tiff},
-                   {"eps", TImageFileFormat::Eps}});
+              r.format = Choice<TImageFileFormat>(o, v,
+                                                  {{"jpg", TImageFileFormat::Jpeg},
+                                                   {"bmp", TImageFileFormat::Bmp},
+                                                   {"pcx", TImageFileFormat::Pcx},
+                                                   {"png", TImageFileFormat::Png},
+                                                   {"tga", TImageFileFormat::Tga},
+                                                   {"tif", TImageFileFormat::Tiff},
+                                                   {"eps", TImageFileFormat::Eps}});
           }}},
         {"--out",
          {true, "--out DIR              the folder to write into (default: each input's folder)",
@@ -73,30 +71,36 @@ const std::map<std::string, ConvertOption>& Options() {
         {"--tiff-compression",
          {true, "--tiff-compression NONE|CCITT|FAXCCITT3|FAXCCITT4|LZW|PACKBITS  (default NONE)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.tiffCompression = Choice<TTiffCompression>(
-                  o, v,
-                  {{"NONE", TTiffCompression::sNONE}, {"CCITT", TTiffCompression::sCCITT},
-                   {"FAXCCITT3", TTiffCompression::sFAXCCITT3}, {"FAXCCITT4", TTiffCompression::sFAXCCITT4},
-                   {"LZW", TTiffCompression::sLZW}, {"PACKBITS", TTiffCompression::sPACKBITS}});
+              r.save.tiffCompression = Choice<TTiffCompression>(o, v,
+                                                                {{"NONE", TTiffCompression::sNONE},
+                                                                 {"CCITT", TTiffCompression::sCCITT},
+                                                                 {"FAXCCITT3", TTiffCompression::sFAXCCITT3},
+                                                                 {"FAXCCITT4", TTiffCompression::sFAXCCITT4},
+                                                                 {"LZW", TTiffCompression::sLZW},
+                                                                 {"PACKBITS", TTiffCompression::sPACKBITS}});
           }}},
         {"--read-res",
          {true, "--read-res vga|mono|16|256|true|auto  the depth pictures are loaded at (default auto)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.load.readRes = Choice<TLoadResolution>(
-                  o, v,
-                  {{"vga", TLoadResolution::lColorVga}, {"mono", TLoadResolution::lMonoChrome},
-                   {"16", TLoadResolution::lColor16}, {"256", TLoadResolution::lColor256},
-                   {"true", TLoadResolution::lColorTrue}, {"auto", TLoadResolution::lAutoMatic}});
+              r.load.readRes = Choice<TLoadResolution>(o, v,
+                                                       {{"vga", TLoadResolution::lColorVga},
+                                                        {"mono", TLoadResolution::lMonoChrome},
+                                                        {"16", TLoadResolution::lColor16},
+                                                        {"256", TLoadResolution::lColor256},
+                                                        {"true", TLoadResolution::lColorTrue},
+                                                        {"auto", TLoadResolution::lAutoMatic}});
           }}},
         {"--write-res",
          {true, "--write-res vga|mono|16|256|true|gray|auto  the depth files are written at (default auto)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.writeRes = Choice<TSaveResolution>(
-                  o, v,
-                  {{"vga", TSaveResolution::sColorVga}, {"mono", TSaveResolution::sMonoChrome},
-                   {"16", TSaveResolution::sColor16}, {"256", TSaveResolution::sColor256},
-                   {"true", TSaveResolution::sColorTrue}, {"gray", TSaveResolution::sJpegGray},
-                   {"auto", TSaveResolution::sAutoMatic}});
+              r.save.writeRes = Choice<TSaveResolution>(o, v,
+                                                        {{"vga", TSaveResolution::sColorVga},
+                                                         {"mono", TSaveResolution::sMonoChrome},
+                                                         {"16", TSaveResolution::sColor16},
+                                                         {"256", TSaveResolution::sColor256},
+                                                         {"true", TSaveResolution::sColorTrue},
+                                                         {"gray", TSaveResolution::sJpegGray},
+                                                         {"auto", TSaveResolution::sAutoMatic}});
           }}},
         {"--dither",
          {false, "--dither               dither when colours are reduced",
@@ -110,27 +114,15 @@ const std::map<std::string, ConvertOption>& Options() {
 
 ConvertRequest ParseRequest(const std::vector<std::string>& args) {
     ConvertRequest request;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (!args[i].starts_with("--")) {
-            request.inputs.push_back(args[i]);
-            continue;
-        }
-        const auto found = Options().find(args[i]);
-        if (found == Options().end()) throw UsageError("unknown option \"" + args[i] + "\"");
-        std::string value;
-        if (found->second.takesValue) {
-            if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-            value = args[++i];
-        }
-        found->second.apply(request, found->first, value);
-    }
+    ApplyOptions(args, 0, Options(), request, &request.inputs);
     if (request.inputs.empty()) throw UsageError("convert needs at least one INPUT");
     if (!request.format) throw UsageError("convert needs --to FORMAT");
     return request;
 }
 
 // The input's name with the format's extension, in the output folder or beside the input.
-std::string OutputPath(const std::string& input, TImageFileFormat format, const std::optional<std::string>& folder) {
+std::string OutputPath(const std::string& input, TImageFileFormat format,
+                       const std::optional<std::string>& folder) {
     namespace fs = std::filesystem;
     std::string extension(ExtensionOf(format));
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -142,9 +134,7 @@ std::string OutputPath(const std::string& input, TImageFileFormat format, const 
 }  // namespace
 
 std::vector<std::string> ConvertHelp() {
-    std::vector<std::string> lines;
-    for (const auto& [name, option] : Options()) lines.push_back(option.help);
-    return lines;
+    return OptionHelp(Options());
 }
 
 int RunConvert(const std::vector<std::string>& args) {
@@ -155,7 +145,8 @@ int RunConvert(const std::vector<std::string>& args) {
         const std::string& input = request.inputs[i];
         const std::string output = OutputPath(input, *request.format, request.folder);
         if (showProgress)
-            std::cerr << "[" << i + 1 << "/" << request.inputs.size() << "] " << input << " -> " << output << "\n";
+            std::cerr << "[" << i + 1 << "/" << request.inputs.size() << "] " << input << " -> " << output
+                      << "\n";
         try {
             const std::unique_ptr<TBitmap> picture = LoadImageFile(input, request.load);
             SaveImageFile(output, *request.format, *picture, request.save);

@@ -86,12 +86,13 @@ int SixteenthsRounded(int n) {
 // Nearest colour of a fixed table, each pixel on its own, or with the error of
 // each pixel spread to its unvisited neighbours (7/16 right; 3/16, 5/16, 1/16
 // below left, below, below right), rows from the top, pixels from the left.
-void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector<TRGBQuad>& table, bool dither,
-                   TBitmap& result) {
+void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector<TRGBQuad>& table,
+                   bool dither, TBitmap& result) {
     const int width = source.Width(), height = source.Height();
     StartPalettePicture(result, format, table, width, height);
     std::vector<TColor> colors;
-    for (const TRGBQuad& entry : table) colors.push_back(RGB(entry.Red, entry.Green, entry.Blue));
+    for (const TRGBQuad& entry : table)
+        colors.push_back(RGB(entry.Red, entry.Green, entry.Blue));
     if (!dither) {
         for (int y = 0; y < height; ++y)
             std::copy_n(source.ScanLine(y), 3 * std::size_t(width), result.ScanLine(y));
@@ -107,9 +108,11 @@ void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector
         for (int x = 0; x < width; ++x) {
             int wanted[3];
             for (int c = 0; c < 3; ++c)
-                wanted[c] = std::clamp(in[3 * x + c] + SixteenthsRounded(errors[3 * std::size_t(x + 1) + std::size_t(c)]),
-                                       0, 255);
-            const TRGBQuad& chosen = table[std::size_t(NearestColorIndex(colors, wanted[2], wanted[1], wanted[0]))];
+                wanted[c] = std::clamp(
+                    in[3 * x + c] + SixteenthsRounded(errors[3 * std::size_t(x + 1) + std::size_t(c)]), 0,
+                    255);
+            const TRGBQuad& chosen =
+                table[std::size_t(NearestColorIndex(colors, wanted[2], wanted[1], wanted[0]))];
             PutPixel(out + 3 * x, chosen);
             const int got[3] = {chosen.Blue, chosen.Green, chosen.Red};
             for (int c = 0; c < 3; ++c) {
@@ -136,11 +139,13 @@ struct LiqResultDeleter {
 
 void RgbaRow(liq_color rowOut[], int row, int width, void* userInfo) {
     const std::uint8_t* in = static_cast<const TBitmap*>(userInfo)->ScanLine(row);
-    for (int x = 0; x < width; ++x, in += 3) rowOut[x] = {in[2], in[1], in[0], 255};
+    for (int x = 0; x < width; ++x, in += 3)
+        rowOut[x] = {in[2], in[1], in[0], 255};
 }
 
 // The colours (at most maxColors) that fit the picture best, by libimagequant.
-void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, bool dither, TBitmap& result) {
+void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, bool dither,
+                     TBitmap& result) {
     const int width = source.Width(), height = source.Height();
     const std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
     if (!attr) throw EOutOfResources("Not enough memory to choose the picture's colours.");
@@ -160,12 +165,14 @@ void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, 
     for (unsigned i = 0; i < palette->count && i < table.size(); ++i)
         table[i] = {palette->entries[i].b, palette->entries[i].g, palette->entries[i].r, 0};
     // Entries the picture does not use repeat the first colour, so the table has no stray colours.
-    for (std::size_t i = palette->count; i < table.size(); ++i) table[i] = table[0];
+    for (std::size_t i = palette->count; i < table.size(); ++i)
+        table[i] = table[0];
     StartPalettePicture(result, format, table, width, height);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* index = indices.data() + std::size_t(y) * std::size_t(width);
         std::uint8_t* out = result.ScanLine(y);
-        for (int x = 0; x < width; ++x) PutPixel(out + 3 * x, table[index[x]]);
+        for (int x = 0; x < width; ++x)
+            PutPixel(out + 3 * x, table[index[x]]);
     }
 }
 
@@ -239,9 +246,7 @@ void ReduceColors(const TBitmap& source, ColorReduction reduction, bool dither, 
         case ColorReduction::Optimised256:
             ReduceOptimised(source, TPixelFormat::pf8bit, 256, dither, result);
             return;
-        case ColorReduction::Gray256:
-            ReduceToGray(source, result);
-            return;
+        case ColorReduction::Gray256: ReduceToGray(source, result); return;
     }
 }
 

@@ -7,12 +7,12 @@ namespace pixmerge::codecs {
 
 // Which colours a reduced picture may use.
 enum class ColorReduction {
-    TrueColor,    // 24 bits, nothing reduced
-    BlackWhite,   // 1 bit: black and white
-    SystemVga16,  // 4 bits: the fixed 16-colour VGA palette
-    Optimised16,  // 4 bits: the 16 colours that fit the picture best
-    Optimised256, // 8 bits: the 256 colours that fit the picture best
-    Gray256,      // 8 bits: a ramp of 256 greys
+    TrueColor,     // 24 bits, nothing reduced
+    BlackWhite,    // 1 bit: black and white
+    SystemVga16,   // 4 bits: the fixed 16-colour VGA palette
+    Optimised16,   // 4 bits: the 16 colours that fit the picture best
+    Optimised256,  // 8 bits: the 256 colours that fit the picture best
+    Gray256,       // 8 bits: a ramp of 256 greys
 };
 
 // What a picture is written as: its colours, the bits per pixel the file stores

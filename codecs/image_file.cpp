@@ -98,7 +98,7 @@ std::optional<TImageFileFormat> FormatForExtension(std::string_view extension) {
 
 std::string_view ExtensionOf(TImageFileFormat format) {
     static constexpr std::array<std::string_view, 7> kExtensions = {".JPG", ".BMP", ".PCX", ".PNG",
-                                                                     ".TGA", ".TIF", ".EPS"};
+                                                                    ".TGA", ".TIF", ".EPS"};
     return kExtensions[std::size_t(format)];
 }
 

@@ -69,10 +69,10 @@ inline std::unique_ptr<TBitmap> TestPicture(int width = 37, int height = 23) {
             const bool f = x >= width / 4 && x < width / 4 + 3 && y >= 2 && y < height - 2;
             const bool bars = (y >= 2 && y < 5 && x >= width / 4 && x < width / 2) ||
                               (y >= height / 2 && y < height / 2 + 2 && x >= width / 4 && x < width / 3 + 2);
-            const std::uint32_t rgb =
-                f || bars ? 0x102040u
-                          : std::uint32_t(255 * x / (width - 1)) << 16 | std::uint32_t(255 * y / (height - 1)) << 8 |
-                                std::uint32_t(128 + 100 * ((x + 2 * y) % 3) / 2);
+            const std::uint32_t rgb = f || bars ? 0x102040u
+                                                : std::uint32_t(255 * x / (width - 1)) << 16 |
+                                                      std::uint32_t(255 * y / (height - 1)) << 8 |
+                                                      std::uint32_t(128 + 100 * ((x + 2 * y) % 3) / 2);
             SetPixel(picture, x, y, rgb);
         }
     return made;
@@ -81,14 +81,15 @@ inline std::unique_ptr<TBitmap> TestPicture(int width = 37, int height = 23) {
 // Whether two pictures have the same size and pixels.
 inline ::testing::AssertionResult SamePixels(const TBitmap& expected, const TBitmap& actual) {
     if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
-        return ::testing::AssertionFailure() << "size " << actual.Width() << " x " << actual.Height()
-                                             << ", expected " << expected.Width() << " x " << expected.Height();
+        return ::testing::AssertionFailure()
+               << "size " << actual.Width() << " x " << actual.Height() << ", expected " << expected.Width()
+               << " x " << expected.Height();
     for (int y = 0; y < expected.Height(); ++y)
         for (int x = 0; x < expected.Width(); ++x)
             if (PixelAt(expected, x, y) != PixelAt(actual, x, y))
-                return ::testing::AssertionFailure() << std::hex << "pixel (" << std::dec << x << ", " << y
-                                                     << std::hex << ") is " << PixelAt(actual, x, y) << ", expected "
-                                                     << PixelAt(expected, x, y);
+                return ::testing::AssertionFailure()
+                       << std::hex << "pixel (" << std::dec << x << ", " << y << std::hex << ") is "
+                       << PixelAt(actual, x, y) << ", expected " << PixelAt(expected, x, y);
     return ::testing::AssertionSuccess();
 }
 
@@ -127,7 +128,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& arguments) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -135,7 +137,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& arguments) {
     close(pipeEnds[1]);
     ProgramResult result;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, std::size_t(n));
     close(pipeEnds[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) return {};
@@ -160,7 +163,7 @@ inline const char* kPillowPython = "/usr/bin/python3";
 
 }  // namespace pixmerge::codec_test
 
-#define SKIP_WITHOUT_PROGRAM(name) \
-    do {                           \
+#define SKIP_WITHOUT_PROGRAM(name)                                                                   \
+    do {                                                                                             \
         if (!::pixmerge::codec_test::HaveProgram(name)) GTEST_SKIP() << name << " is not installed"; \
     } while (false)

@@ -26,7 +26,8 @@ private:
 };
 
 TEST(DisplayDepth, FollowsTheScreensBitsPerPixel) {
-    for (const auto& [bits, depth] : std::vector<std::pair<int, int>>{{1, 4}, {4, 4}, {8, 8}, {15, 8}, {16, 24}, {32, 24}}) {
+    for (const auto& [bits, depth] :
+         std::vector<std::pair<int, int>>{{1, 4}, {4, 4}, {8, 8}, {15, 8}, {16, 24}, {32, 24}}) {
         DisplayDepthGuard guard(bits);
         EXPECT_EQ(DisplayDepth(), depth) << bits << " bits per pixel";
     }
@@ -88,7 +89,8 @@ TEST(LoadReduction, FollowsTheLoadSetting) {
 std::set<std::uint32_t> ColorsOf(const TBitmap& picture) {
     std::set<std::uint32_t> colors;
     for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) colors.insert(PixelAt(picture, x, y));
+        for (int x = 0; x < picture.Width(); ++x)
+            colors.insert(PixelAt(picture, x, y));
     return colors;
 }
 
@@ -105,7 +107,8 @@ std::unique_ptr<TBitmap> Filled(int width, int height, std::uint32_t rgb) {
     picture.SetPixelFormat(TPixelFormat::pf24bit);
     picture.SetSize(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) SetPixel(picture, x, y, rgb);
+        for (int x = 0; x < width; ++x)
+            SetPixel(picture, x, y, rgb);
     return made;
 }
 
@@ -134,7 +137,8 @@ TEST_P(Reduction, GivesTheDepthWithOnlyTheTablesColours) {
     EXPECT_GT(colors.size(), 1u);
     if (c.format != TPixelFormat::pf24bit) {
         const std::set<std::uint32_t> table = TableColors(result);
-        for (std::uint32_t color : colors) EXPECT_TRUE(table.count(color)) << std::hex << color;
+        for (std::uint32_t color : colors)
+            EXPECT_TRUE(table.count(color)) << std::hex << color;
     }
 }
 
@@ -177,7 +181,8 @@ TEST(Reduction, DitheringKeepsTheAverageBrightness) {
     ReduceColors(*Filled(64, 64, 0x404040), R::BlackWhite, true, result);
     int white = 0;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) white += PixelAt(result, x, y) == 0xFFFFFF;
+        for (int x = 0; x < 64; ++x)
+            white += PixelAt(result, x, y) == 0xFFFFFF;
     EXPECT_NEAR(white, 64 * 64 / 4, 64 * 64 / 50);
 }
 

@@ -20,8 +20,10 @@ TEST(FormatForExtension, KnowsEveryExtensionInAnyLetterCase) {
         {".jpg", TImageFileFormat::Jpeg}, {".JPEG", TImageFileFormat::Jpeg}, {".Bmp", TImageFileFormat::Bmp},
         {".pcx", TImageFileFormat::Pcx},  {".PNG", TImageFileFormat::Png},   {".tga", TImageFileFormat::Tga},
         {".TIF", TImageFileFormat::Tiff}, {".tiff", TImageFileFormat::Tiff}, {".eps", TImageFileFormat::Eps}};
-    for (const auto& [extension, format] : known) EXPECT_EQ(FormatForExtension(extension), format) << extension;
-    for (const char* unknown : {"", ".gif", ".jp", "jpg", ".tiff2"}) EXPECT_FALSE(FormatForExtension(unknown)) << unknown;
+    for (const auto& [extension, format] : known)
+        EXPECT_EQ(FormatForExtension(extension), format) << extension;
+    for (const char* unknown : {"", ".gif", ".jp", "jpg", ".tiff2"})
+        EXPECT_FALSE(FormatForExtension(unknown)) << unknown;
     EXPECT_EQ(ExtensionOf(TImageFileFormat::Tiff), ".TIF");
     EXPECT_EQ(ExtensionOf(TImageFileFormat::Jpeg), ".JPG");
 }
@@ -61,8 +63,9 @@ TEST(SaveImageFile, AFailedSaveLeavesTheOldFileAsItWas) {
     const TBitmap empty;
     EXPECT_THROW(SaveImageFile(target, TImageFileFormat::Bmp, empty, {}), EInvalidGraphic);
     EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_THROW(SaveImageFile(folder.File("no-such-folder/new.bmp"), TImageFileFormat::Bmp, *TestPicture(), {}),
-                 EInvalidGraphic);
+    EXPECT_THROW(
+        SaveImageFile(folder.File("no-such-folder/new.bmp"), TImageFileFormat::Bmp, *TestPicture(), {}),
+        EInvalidGraphic);
 }
 
 TEST(SaveImageFile, ReplacesAnExistingFile) {

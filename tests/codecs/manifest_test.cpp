@@ -4,6 +4,7 @@
 // (manifest_outcomes.tsv), so a change of behaviour shows. Each file runs as its
 // own test process under ctest's time limit; the peak memory is checked too.
 
+#include "tests/support/manifest.h"
 #include "codecs/image_file.h"
 #include "engine/errors.h"
 #include "tests/support/test_data.h"
@@ -24,35 +25,12 @@ namespace pixmerge {
 namespace {
 
 using testing_support::kTestData;
+using testing_support::ManifestRow;
 
-struct ManifestRow {
-    std::string path, format, expected, note;
-    int width = 0, height = 0;
-};
-
-void PrintTo(const ManifestRow& row, std::ostream* out) {
-    *out << row.path;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
-    return fields;
-}
-
-std::vector<ManifestRow> ReadManifest() {
-    std::vector<ManifestRow> rows;
-    std::ifstream file(kTestData / "MANIFEST.tsv");
-    std::string line;
-    std::getline(file, line);  // the header
-    while (std::getline(file, line)) {
-        const std::vector<std::string> f = SplitTabs(line);
-        if (f.size() < 7) continue;
-        rows.push_back({f[0], f[1], f[3], f[6], f[4].empty() ? 0 : std::stoi(f[4]), f[5].empty() ? 0 : std::stoi(f[5])});
-    }
+std::vector<ManifestRow> CorpusRows() {
+    std::vector<ManifestRow> rows = testing_support::ReadManifest();
     // Without the corpus, one row that the test skips.
-    if (rows.empty()) rows.push_back({"(no corpus)", "", "", "", 0, 0});
+    if (rows.empty()) rows.push_back({"(no corpus)", "", "", 0, 0, ""});
     return rows;
 }
 
@@ -61,14 +39,15 @@ std::map<std::string, std::string> ReadOutcomes() {
     std::map<std::string, std::string> outcomes;
     std::ifstream file(PIXMERGE_CODEC_TEST_DIR "/manifest_outcomes.tsv");
     for (std::string line; std::getline(file, line);) {
-        const std::vector<std::string> f = SplitTabs(line);
+        const std::vector<std::string> f = testing_support::SplitText(line, '\t');
         if (f.size() == 2 && !line.starts_with('#')) outcomes[f[0]] = f[1];
     }
     return outcomes;
 }
 
 std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -116,7 +95,8 @@ TEST_P(ManifestFile, DecodesAsItsClassSays) {
         const auto fits = [&](int w, int h) {
             return std::abs(w - row.width) <= slack && std::abs(h - row.height) <= slack;
         };
-        const bool turned = LowerCase(row.note).find("orientation") != std::string::npos && fits(height, width);
+        const bool turned =
+            LowerCase(row.note).find("orientation") != std::string::npos && fits(height, width);
         EXPECT_TRUE(fits(width, height) || turned)
             << "decoded " << outcome << ", manifest " << row.width << "x" << row.height;
         return;
@@ -124,11 +104,12 @@ TEST_P(ManifestFile, DecodesAsItsClassSays) {
     static const std::map<std::string, std::string> outcomes = ReadOutcomes();
     const auto recorded = outcomes.find(row.path);
     ASSERT_TRUE(recorded != outcomes.end())
-        << "no recorded outcome; add this line to manifest_outcomes.tsv:\n" << row.path << "\t" << outcome;
+        << "no recorded outcome; add this line to manifest_outcomes.tsv:\n"
+        << row.path << "\t" << outcome;
     EXPECT_EQ(outcome, recorded->second) << "the outcome of this " << row.expected << " file changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, ManifestFile, testing::ValuesIn(ReadManifest()),
+INSTANTIATE_TEST_SUITE_P(Corpus, ManifestFile, testing::ValuesIn(CorpusRows()),
                          [](const testing::TestParamInfo<ManifestRow>& info) {
                              std::string name = info.param.path;
                              for (char& c : name)

@@ -2,6 +2,7 @@
 
 #include "engine/bitmap.h"
 #include "engine/errors.h"
+#include "tests/support/manifest.h"
 #include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::kTestData;
+using testing_support::ManifestRow;
 
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -142,43 +144,8 @@ int MaxDifference(const TBitmap& bitmap, const RgbaPicture& reference) {
 
 // ---- The test corpus -------------------------------------------------------
 
-struct ManifestRow {
-    std::string path;
-    std::string expected;  // good, questionable or bad
-    int width = 0;
-    int height = 0;
-    std::vector<std::string> references;
-};
-
-void PrintTo(const ManifestRow& row, std::ostream* os) {
-    *os << row.path << " (" << row.expected << ")";
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, separator);)
-        parts.push_back(part);
-    return parts;
-}
-
 std::vector<ManifestRow> BmpManifestRows() {
-    std::vector<ManifestRow> rows;
-    std::ifstream file(kTestData / "MANIFEST.tsv");
-    std::string line;
-    std::getline(file, line);  // column names
-    while (std::getline(file, line)) {
-        const std::vector<std::string> cells = Split(line, '\t');
-        if (cells.size() < 7 || cells[1] != "bmp") continue;
-        ManifestRow row{cells[0], cells[3], std::atoi(cells[4].c_str()), std::atoi(cells[5].c_str()), {}};
-        const auto ref = cells[6].find("ref=");
-        if (ref != std::string::npos) {
-            const std::string list = cells[6].substr(ref + 4, cells[6].find_first_of("; ", ref) - ref - 4);
-            row.references = Split(list, '|');
-        }
-        rows.push_back(row);
-    }
-    return rows;
+    return testing_support::ReadManifest("bmp");
 }
 
 // What the reader does with the corpus's questionable and bad files, so that a change is noticed.
@@ -265,7 +232,7 @@ const std::map<std::string, RgbaPicture>* References() {
         []() -> std::optional<std::map<std::string, RgbaPicture>> {
         std::vector<std::string> paths;
         for (const ManifestRow& row : BmpManifestRows())
-            for (const std::string& ref : row.references)
+            for (const std::string& ref : row.References())
                 if (ref.ends_with(".png") && std::find(paths.begin(), paths.end(), ref) == paths.end())
                     paths.push_back(ref);
         std::vector<std::string> full;
@@ -335,7 +302,7 @@ TEST_P(BmpCorpusTest, ReadsAsTheManifestSays) {
     }
 
     std::vector<std::string> pngs;
-    for (const std::string& ref : row.references)
+    for (const std::string& ref : row.References())
         if (ref.ends_with(".png")) pngs.push_back(ref);
     if (pngs.empty()) return;
     const auto* references = References();
