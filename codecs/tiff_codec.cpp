@@ -531,20 +531,25 @@ void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteReq
     const int width = picture.Width();
     const PageFormat format = FormatOf(picture);
     const ColorIndex index(picture.ColorTable());
-    std::vector<std::uint8_t> row((std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) /
-                                  8);
+    const std::size_t rowBytes =
+        (std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) / 8;
     MemoryFile file{.output = &out, .start = out.size()};
     // Room for the existing file and the page unpacked, so that out seldom grows by copying.
-    out.reserve(out.size() + request.existing.size() + row.size() * std::size_t(picture.Height()) +
-                (64 << 10));
+    out.reserve(out.size() + request.existing.size() + rowBytes * std::size_t(picture.Height()) + (64 << 10));
     if (append) out.insert(out.end(), request.existing.begin(), request.existing.end());
     Diagnostics diagnostics;
     const TiffFile tif = OpenTiff(file, append ? "a" : "w", diagnostics);
-    if (!SetPageTags(tif.get(), picture, format, compression, RowsPerStrip(row.size())))
+    const std::uint32_t rowsPerStrip = RowsPerStrip(rowBytes);
+    if (!SetPageTags(tif.get(), picture, format, compression, rowsPerStrip))
         Fail(diagnostics, "The page's tags cannot be set");
-    for (int y = 0; y < picture.Height(); ++y) {
-        PackRow(picture.ScanLine(y), width, format, index, row.data());
-        if (TIFFWriteScanline(tif.get(), row.data(), std::uint32_t(y), 0) < 0)
+    // Rows are packed straight into a strip, which is then handed over whole.
+    std::vector<std::uint8_t> strip(rowBytes * rowsPerStrip);
+    for (int first = 0; first < picture.Height(); first += int(rowsPerStrip)) {
+        const int last = std::min(picture.Height(), first + int(rowsPerStrip));
+        for (int y = first; y < last; ++y)
+            PackRow(picture.ScanLine(y), width, format, index, strip.data() + std::size_t(y - first) * rowBytes);
+        if (TIFFWriteEncodedStrip(tif.get(), std::uint32_t(first) / rowsPerStrip, strip.data(),
+                                  tmsize_t(std::size_t(last - first) * rowBytes)) < 0)
             Fail(diagnostics, "The picture's data cannot be written");
     }
     if (!TIFFWriteDirectory(tif.get())) Fail(diagnostics, "The page cannot be written");
