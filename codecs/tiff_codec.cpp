@@ -10,7 +10,7 @@
 //
 // Writing: one page. Black and white at 1 bit as min-is-white (the fax
 // convention), any other two colours as a 1-bit palette, 4 and 8 bits with a
-// palette, 24 bits as RGB; no predictor. The fax compressions take black and
+// palette, 24 bits as RGB (LZW with the horizontal predictor). The fax compressions take black and
 // white only, so other pictures are first dithered to it. With tiffAppend the
 // page goes after the pages of the existing file.
 
@@ -240,6 +240,34 @@ Flips FlipsOf(std::uint16_t orientation) {
 // Every strip or tile must lie in the file and decode within libtiff's
 // allocation limit, and there must be some data, before a picture of the size
 // the header claims is allocated.
+bool IsFax(std::uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+           compression == COMPRESSION_CCITTFAX4;
+}
+
+// Whether `data` bytes can decode to the whole page: each compression expands its
+// data by a bounded factor (packed bits 64, Deflate 1032, LZW 4096 at the most; a
+// fax row takes a bit at least, a JPEG block of 8 x 8 too). A header that claims
+// more is refused before the picture is allocated.
+bool CanHold(TIFF* tif, const PageLayout& page, std::uint64_t data) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const std::uint64_t planes = page.planarConfig == PLANARCONFIG_SEPARATE ? page.samplesPerPixel : 1;
+    const std::uint64_t raw = TIFFScanlineSize64(tif) * page.height * planes;
+    constexpr std::uint64_t kSlack = 64 << 10;
+    if (IsFax(compression)) return page.height <= 8 * data + kSlack;
+    switch (compression) {
+        case COMPRESSION_NONE: return raw <= data + kSlack;
+        case COMPRESSION_PACKBITS: return raw <= 64 * data + kSlack;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return raw <= 1032 * data + kSlack;
+        case COMPRESSION_LZW: return raw <= 4096 * data + kSlack;
+        case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG: return std::uint64_t(page.width) * page.height / 64 <= 8 * data + kSlack;
+        default: return true;
+    }
+}
+
 void CheckStripsOrTiles(TIFF* tif, const PageLayout& page, std::uint64_t fileSize) {
     const std::uint64_t decodedSize = page.tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     if (decodedSize == 0 || decodedSize > std::uint64_t(kLibtiffAllocationLimit))
@@ -253,6 +281,10 @@ void CheckStripsOrTiles(TIFF* tif, const PageLayout& page, std::uint64_t fileSiz
         total += size;
     }
     if (total == 0) throw EInvalidGraphic("The file holds no picture data.");
+    if (!CanHold(tif, page, total))
+        throw EInvalidGraphic("The file's " + std::to_string(total) +
+                              " bytes of data are too few for a picture of " + std::to_string(page.width) +
+                              " x " + std::to_string(page.height) + ".");
 }
 
 // Grey or RGB in one plane of strips: 8-bit RGB (the common case, read straight
@@ -392,7 +424,8 @@ void ReadTiffFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     CheckPictureSize(page.width, page.height);
     CheckStripsOrTiles(tif.get(), page, file.size());
     // Transposed pages are decoded as stored, then turned.
-    const bool transposed = page.orientation >= ORIENTATION_LEFTTOP && page.orientation <= ORIENTATION_LEFTBOT;
+    const bool transposed =
+        page.orientation >= ORIENTATION_LEFTTOP && page.orientation <= ORIENTATION_LEFTBOT;
     TBitmap stored;
     TBitmap& decoded = transposed ? stored : picture;
     if (ReadsByScanline(page))
@@ -414,11 +447,6 @@ std::uint16_t CompressionTag(TTiffCompression compression) {
         case TTiffCompression::sPACKBITS: return COMPRESSION_PACKBITS;
     }
     return COMPRESSION_NONE;
-}
-
-bool IsFax(std::uint16_t compression) {
-    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
-           compression == COMPRESSION_CCITTFAX4;
 }
 
 constexpr TRGBQuad kBlack{0, 0, 0, 0};
@@ -531,8 +559,7 @@ void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteReq
     const int width = picture.Width();
     const PageFormat format = FormatOf(picture);
     const ColorIndex index(picture.ColorTable());
-    const std::size_t rowBytes =
-        (std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) / 8;
+    const std::size_t rowBytes = (std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) / 8;
     MemoryFile file{.output = &out, .start = out.size()};
     // Room for the existing file and the page unpacked, so that out seldom grows by copying.
     out.reserve(out.size() + request.existing.size() + rowBytes * std::size_t(picture.Height()) + (64 << 10));
@@ -547,7 +574,8 @@ void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteReq
     for (int first = 0; first < picture.Height(); first += int(rowsPerStrip)) {
         const int last = std::min(picture.Height(), first + int(rowsPerStrip));
         for (int y = first; y < last; ++y)
-            PackRow(picture.ScanLine(y), width, format, index, strip.data() + std::size_t(y - first) * rowBytes);
+            PackRow(picture.ScanLine(y), width, format, index,
+                    strip.data() + std::size_t(y - first) * rowBytes);
         if (TIFFWriteEncodedStrip(tif.get(), std::uint32_t(first) / rowsPerStrip, strip.data(),
                                   tmsize_t(std::size_t(last - first) * rowBytes)) < 0)
             Fail(diagnostics, "The picture's data cannot be written");

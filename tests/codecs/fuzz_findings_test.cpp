@@ -1,0 +1,46 @@
+// Files that once broke a reader (found by the fuzz targets), kept under the
+// name of their fault: each must now be refused cleanly, in bounded memory.
+
+#include "codecs/image_file.h"
+#include "engine/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pixmerge {
+namespace {
+
+const std::filesystem::path kFindings = PIXMERGE_FUZZ_FINDINGS;
+
+std::vector<std::string> FindingNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kFindings))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class FuzzFinding : public testing::TestWithParam<std::string> {};
+
+TEST_P(FuzzFinding, IsRefusedInBoundedMemory) {
+    const std::string path = (kFindings / GetParam()).string();
+    EXPECT_THROW(LoadImageFile(path, {}), EInvalidGraphic);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 512) << "megabytes at the peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, FuzzFinding, testing::ValuesIn(FindingNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace pixmerge
