@@ -247,11 +247,10 @@ bool IsFax(std::uint16_t compression) {
 
 // Whether `data` bytes can decode to the whole page: each compression expands its
 // data by a bounded factor (packed bits 64, Deflate 1032, LZW 4096 at the most; a
-// fax row takes a bit at least, a JPEG block of 8 x 8 too). A header that claims
-// more is refused before the picture is allocated.
-bool CanHold(TIFF* tif, const PageLayout& page, std::uint64_t data) {
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+// fax row takes a bit at least, a JPEG block of 8 x 8 too; the rarer compressions
+// are held to LZW's bound). A header that claims more is refused before the
+// picture is allocated.
+bool CanHold(TIFF* tif, const PageLayout& page, std::uint16_t compression, std::uint64_t data) {
     const std::uint64_t planes = page.planarConfig == PLANARCONFIG_SEPARATE ? page.samplesPerPixel : 1;
     const std::uint64_t raw = TIFFScanlineSize64(tif) * page.height * planes;
     constexpr std::uint64_t kSlack = 64 << 10;
@@ -261,10 +260,10 @@ bool CanHold(TIFF* tif, const PageLayout& page, std::uint64_t data) {
         case COMPRESSION_PACKBITS: return raw <= 64 * data + kSlack;
         case COMPRESSION_ADOBE_DEFLATE:
         case COMPRESSION_DEFLATE: return raw <= 1032 * data + kSlack;
-        case COMPRESSION_LZW: return raw <= 4096 * data + kSlack;
+
         case COMPRESSION_JPEG:
         case COMPRESSION_OJPEG: return std::uint64_t(page.width) * page.height / 64 <= 8 * data + kSlack;
-        default: return true;
+        default: return raw <= 4096 * data + kSlack;  // LZW, and the rarer ones alike
     }
 }
 
@@ -281,7 +280,12 @@ void CheckStripsOrTiles(TIFF* tif, const PageLayout& page, std::uint64_t fileSiz
         total += size;
     }
     if (total == 0) throw EInvalidGraphic("The file holds no picture data.");
-    if (!CanHold(tif, page, total))
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression))
+        throw EInvalidGraphic("The picture's compression (" + std::to_string(compression) +
+                              ") cannot be decoded.");
+    if (!CanHold(tif, page, compression, total))
         throw EInvalidGraphic("The file's " + std::to_string(total) +
                               " bytes of data are too few for a picture of " + std::to_string(page.width) +
                               " x " + std::to_string(page.height) + ".");
