@@ -1,0 +1,168 @@
+#include "app/widgets/knob.h"
+
+#include "app/widgets/accessibility.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QStyleOption>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pixmerge {
+namespace {
+
+constexpr int kTicks = 11;
+constexpr int kTickLength = 4;
+constexpr int kTickGap = 3;
+
+double Radians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
+
+// The point at a clockwise angle from the top, at a distance from the centre.
+QPointF PointAt(const QPointF& centre, double degrees, double radius) {
+    return centre + QPointF(radius * std::sin(Radians(degrees)), -radius * std::cos(Radians(degrees)));
+}
+
+}  // namespace
+
+TiKnob::TiKnob(QWidget* parent) : QWidget(parent) {
+    InstallAccessibility();
+    setFocusPolicy(Qt::WheelFocus);
+}
+
+void TiKnob::SetPosition(double value) {
+    value = std::clamp(value, minimum_, maximum_);
+    if (value == position_) return;
+    position_ = value;
+    update();
+    QAccessibleValueChangeEvent change(this, position_);
+    QAccessible::updateAccessibility(&change);
+    emit positionChanged(position_);
+}
+
+void TiKnob::SetRange(double minimum, double maximum) {
+    if (minimum > maximum) std::swap(minimum, maximum);
+    minimum_ = minimum;
+    maximum_ = maximum;
+    update();
+    SetPosition(position_);
+}
+
+QString TiKnob::DisplayText() const {
+    // nearbyint rounds ties to even; the cast turns -0 into 0.
+    return QString::number(static_cast<long long>(std::nearbyint(position_)));
+}
+
+QSize TiKnob::sizeHint() const {
+    return {64, 64};
+}
+
+QSize TiKnob::minimumSizeHint() const {
+    return {32, 32};
+}
+
+QRectF TiKnob::BodyRect() const {
+    const double side = std::min(width(), height()) - 2 * (kTickLength + kTickGap);
+    QRectF body(0, 0, side, side);
+    body.moveCenter(QRectF(rect()).center());
+    return body;
+}
+
+double TiKnob::AngleOf(double position) const {
+    const double span = maximum_ - minimum_;
+    const double fraction = span > 0 ? (position - minimum_) / span : 0;
+    return kSweepDegrees * (fraction - 0.5);
+}
+
+void TiKnob::paintEvent(QPaintEvent*) {
+    QStyleOption option;
+    option.initFrom(this);
+    const QPalette& palette = option.palette;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF body = BodyRect();
+    const QPointF centre = body.center();
+    const double radius = body.width() / 2;
+
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
+    for (int i = 0; i < kTicks; ++i) {
+        const double angle = kSweepDegrees * (double(i) / (kTicks - 1) - 0.5);
+        painter.drawLine(PointAt(centre, angle, radius + kTickGap),
+                         PointAt(centre, angle, radius + kTickGap + kTickLength));
+    }
+
+    // Lit from the top left.
+    QRadialGradient shade(centre - QPointF(radius / 3, radius / 3), radius * 1.4);
+    const QColor face = palette.color(QPalette::Button);
+    shade.setColorAt(0, face.lighter(140));
+    shade.setColorAt(0.6, face);
+    shade.setColorAt(1, face.darker(150));
+    const bool focused = option.state & QStyle::State_HasFocus;
+    painter.setPen(QPen(palette.color(focused ? QPalette::Highlight : QPalette::Dark), focused ? 2 : 1));
+    painter.setBrush(shade);
+    painter.drawEllipse(body);
+
+    const double dot = std::max(2.0, radius / 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(QPalette::Highlight));
+    painter.drawEllipse(PointAt(centre, AngleOf(position_), radius - 2 * dot), dot, dot);
+
+    painter.setPen(palette.color(QPalette::ButtonText));
+    painter.drawText(body, Qt::AlignCenter, DisplayText());
+}
+
+void TiKnob::Step(double amount) {
+    // Rounding to a millionth keeps ten arrow steps from 0 at exactly 1, not 0.999...
+    SetPosition(std::round((position_ + amount) * 1e6) / 1e6);
+}
+
+void TiKnob::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Right: Step(kArrowStep); break;
+        case Qt::Key_Down:
+        case Qt::Key_Left: Step(-kArrowStep); break;
+        case Qt::Key_PageUp: Step(kPageStep); break;
+        case Qt::Key_PageDown: Step(-kPageStep); break;
+        case Qt::Key_Home: SetPosition(minimum_); break;
+        case Qt::Key_End: SetPosition(maximum_); break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TiKnob::wheelEvent(QWheelEvent* event) {
+    // One page step per notch of 120.
+    Step(event->angleDelta().y() / 120.0 * kPageStep);
+    event->accept();
+}
+
+void TiKnob::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    turning_ = true;
+}
+
+void TiKnob::mouseMoveEvent(QMouseEvent* event) {
+    if (!turning_) return;
+    const QPointF offset = event->position() - BodyRect().center();
+    if (offset.isNull()) return;
+    // Clockwise from the top; a pointer in the gap holds the nearer end.
+    const double angle = std::atan2(offset.x(), -offset.y()) * 180 / std::numbers::pi;
+    const double fraction = std::clamp(angle / kSweepDegrees + 0.5, 0.0, 1.0);
+    SetPosition(minimum_ + fraction * (maximum_ - minimum_));
+}
+
+void TiKnob::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !turning_) return QWidget::mouseReleaseEvent(event);
+    turning_ = false;
+    if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+}  // namespace pixmerge
