@@ -5,10 +5,10 @@
 #include "photo.h"
 #include "ratio_reporter.h"
 
+#include "codecs/child_process.h"
 #include "codecs/image_file.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -104,17 +104,7 @@ BENCHMARK_CAPTURE(Encode, TiffLzw, TImageFileFormat::Tiff, PhotoFiles::LzwSettin
 
 // Runs a program with arguments (no shell) and waits for it; a failure stops the benchmark.
 void RunProgram(benchmark::State& state, const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (codecs::RunChildProcess(arguments, std::chrono::minutes(10), 4096).exitStatus != 0)
         state.SkipWithError((arguments[0] + " failed or is not installed").c_str());
 }
 

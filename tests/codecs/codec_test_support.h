@@ -2,6 +2,7 @@
 // Shared by the codec tests: temporary folders, pictures to write, pixel reads,
 // and running the independent programs that check what we write.
 
+#include "codecs/child_process.h"
 #include "codecs/image_file.h"
 #include "engine/bitmap.h"
 
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pixmerge::codec_test {
@@ -119,32 +119,9 @@ struct ProgramResult {
 
 // Runs a program (found on PATH) with the arguments, without a shell.
 inline ProgramResult RunProgram(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], 1);
-        dup2(pipeEnds[1], 2);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    ProgramResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, std::size_t(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return {};
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (result.exitStatus == 127) result.exitStatus = -1;
-    return result;
+    const codecs::ChildProcessResult result =
+        codecs::RunChildProcess(arguments, std::chrono::minutes(2), std::size_t(16) << 20);
+    return {result.exitStatus, result.output};
 }
 
 inline bool HaveProgram(const std::string& name) {
