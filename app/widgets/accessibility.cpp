@@ -1,6 +1,7 @@
 #include "app/widgets/accessibility.h"
 
 #include "app/widgets/knob.h"
+#include "app/widgets/switch_slider.h"
 
 #include <QAccessibleWidget>
 
@@ -42,6 +43,9 @@ QAccessibleInterface* Create(const QString& className, QObject* object) {
     if (className == QLatin1String(TiKnob::staticMetaObject.className()))
         return new AccessibleValueWidget<TiKnob, &TiKnob::SetPosition>(static_cast<TiKnob*>(object),
                                                                        QAccessible::Dial);
+    if (className == QLatin1String(TiSwitchSlider::staticMetaObject.className()))
+        return new AccessibleValueWidget<TiSwitchSlider, &TiSwitchSlider::Choose>(
+            static_cast<TiSwitchSlider*>(object), QAccessible::Slider);
     return nullptr;
 }
 
