@@ -1,10 +1,10 @@
 // pixmerge: the engine's scriptable face.
 
+#include "app/artwork/artwork.h"
 #include "cli/blend_command.h"
 #include "cli/convert_command.h"
 #include "cli/operations.h"
 #include "cli/picture_files.h"
-#include "cli/sample_picture.h"
 #include "engine/errors.h"
 
 #include <cstdio>
@@ -74,7 +74,7 @@ int Sample(const std::vector<std::string>& args) {
             throw cli::UsageError("sample: W and H must be 1..20000");
     }
     TfcBitmap bitmap;
-    cli::DrawSamplePicture(bitmap, width, height);
+    artwork::DrawSamplePicture(bitmap, width, height);
     cli::SavePicture(args[0], bitmap);
     std::cout << "Wrote a " << width << " x " << height << " sample picture to " << args[0] << "\n";
     return 0;

@@ -1,0 +1,24 @@
+#pragma once
+// The program's own pictures, generated procedurally: the same bytes on every
+// call and every machine. Each function sizes the buffer and fills every pixel;
+// the buffer keeps 24 bits per pixel.
+
+#include "engine/fc_bitmap.h"
+
+namespace pixmerge::artwork {
+
+// A lakeside landscape at sunset of any size (at least 1 x 1).
+void DrawSamplePicture(TfcBitmap& bitmap, int width, int height);
+
+// The main window's built-in pictures: the landscape at 640 x 480, and a
+// stained-glass flower at 320 x 240 to blend over it.
+void DrawMainSamplePicture(TfcBitmap& bitmap);
+void DrawOverlaySamplePicture(TfcBitmap& bitmap);
+
+// A quiet woven texture of 128 x 128 that tiles without a seam, for panels.
+void DrawPanelTexture(TfcBitmap& bitmap);
+
+// The window icon, 64 x 64: two translucent discs overlapping.
+void DrawAppIcon(TfcBitmap& bitmap);
+
+}  // namespace pixmerge::artwork

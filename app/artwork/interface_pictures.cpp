@@ -1,0 +1,42 @@
+#include <cmath>
+#include <numbers>
+
+#include "artwork.h"
+#include "paint.h"
+
+namespace pixmerge::artwork {
+
+void DrawPanelTexture(TfcBitmap& bitmap) {
+    constexpr int kSize = 128;
+    // Every term repeats every kSize pixels, so the tile has no seam.
+    Render(bitmap, kSize, kSize, [](double x, double y) {
+        const double u = x / kSize, v = y / kSize;
+        const double cloud = Fbm(u * 4, v * 4, 4, 4) - 0.5;
+        const double warp = std::cos(2 * std::numbers::pi * 32 * u),
+                     weft = std::cos(2 * std::numbers::pi * 32 * v);
+        const double threads = Fbm(u * 64, v * 8, 2, 64) - 0.5 + Fbm(u * 8, v * 64, 2, 8) - 0.5;
+        const double light = 0.06 * cloud + 0.012 * warp * weft + 0.025 * threads;
+        return Rgb{0.75, 0.77, 0.81} + Rgb{1, 1, 1} * light;
+    });
+}
+
+void DrawAppIcon(TfcBitmap& bitmap) {
+    constexpr int kSize = 64;
+    Render(bitmap, kSize, kSize, [](double x, double y) {
+        Rgb colour = Mix(Rgb{0.10, 0.15, 0.35}, Rgb{0.22, 0.08, 0.30}, (x + y) / (2 * kSize));
+        // Two discs of light, each shaded towards a highlight at its top left, adding up where they overlap.
+        const auto disc = [&](double cx, double cy, Rgb tint) {
+            const double d = std::hypot(x - cx, y - cy) - 17;
+            const double shine = std::exp(-std::hypot(x - cx + 7, y - cy + 7) / 10);
+            const Rgb lit = tint * 0.8 + Rgb{1, 1, 1} * (0.3 * shine);
+            const Rgb screen = Rgb{1, 1, 1} - (Rgb{1, 1, 1} - colour) * (Rgb{1, 1, 1} - lit);
+            colour = Mix(colour, screen, 0.9 * Coverage(d, 1.0));
+            colour = Mix(colour, Rgb{1, 1, 1}, 0.7 * Coverage(std::abs(d + 0.5) - 0.6, 1.0));
+        };
+        disc(24, 25, Rgb{1.0, 0.3, 0.45});
+        disc(40, 39, Rgb{0.1, 0.75, 0.9});
+        return colour;
+    });
+}
+
+}  // namespace pixmerge::artwork
