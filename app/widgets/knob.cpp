@@ -1,6 +1,7 @@
 #include "app/widgets/knob.h"
 
 #include "app/widgets/accessibility.h"
+#include "app/widgets/step_keys.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -118,29 +119,21 @@ void TiKnob::paintEvent(QPaintEvent*) {
     painter.drawText(body, Qt::AlignCenter, DisplayText());
 }
 
-void TiKnob::Step(double amount) {
+void TiKnob::Turn(double target) {
     // Rounding to a millionth keeps ten arrow steps from 0 at exactly 1, not 0.999...
-    SetPosition(std::round((position_ + amount) * 1e6) / 1e6);
+    SetPosition(std::round(target * 1e6) / 1e6);
 }
 
 void TiKnob::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Right: Step(kArrowStep); break;
-        case Qt::Key_Down:
-        case Qt::Key_Left: Step(-kArrowStep); break;
-        case Qt::Key_PageUp: Step(kPageStep); break;
-        case Qt::Key_PageDown: Step(-kPageStep); break;
-        case Qt::Key_Home: SetPosition(minimum_); break;
-        case Qt::Key_End: SetPosition(maximum_); break;
-        default: QWidget::keyPressEvent(event); return;
-    }
+    const auto target = StepKeyTarget(event->key(), position_, kArrowStep, kPageStep, minimum_, maximum_);
+    if (!target) return QWidget::keyPressEvent(event);
+    Turn(*target);
     event->accept();
 }
 
 void TiKnob::wheelEvent(QWheelEvent* event) {
     // One page step per notch of 120.
-    Step(event->angleDelta().y() / 120.0 * kPageStep);
+    Turn(position_ + event->angleDelta().y() / 120.0 * kPageStep);
     event->accept();
 }
 

@@ -47,7 +47,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Step(double amount);
+    // A user's turn towards a position.
+    void Turn(double target);
     QRectF BodyRect() const;
     // Clockwise angle from the top, -kSweepDegrees / 2 at the minimum.
     double AngleOf(double position) const;

@@ -1,6 +1,7 @@
 #include "app/widgets/switch_slider.h"
 
 #include "app/widgets/accessibility.h"
+#include "app/widgets/step_keys.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -127,17 +128,9 @@ void TiSwitchSlider::paintEvent(QPaintEvent*) {
 }
 
 void TiSwitchSlider::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Right: Choose(position_ + kArrowStep); break;
-        case Qt::Key_Down:
-        case Qt::Key_Left: Choose(position_ - kArrowStep); break;
-        case Qt::Key_PageUp: Choose(position_ + kPageStep); break;
-        case Qt::Key_PageDown: Choose(position_ - kPageStep); break;
-        case Qt::Key_Home: Choose(Minimum()); break;
-        case Qt::Key_End: Choose(Maximum()); break;
-        default: QWidget::keyPressEvent(event); return;
-    }
+    const auto target = StepKeyTarget(event->key(), position_, kArrowStep, kPageStep, Minimum(), Maximum());
+    if (!target) return QWidget::keyPressEvent(event);
+    Choose(*target);
     event->accept();
 }
 
