@@ -31,7 +31,7 @@ double BankRidge(double x) {
     return std::min(left, right) - 0.012 * Fbm(x * 25, 4.5, 3, kNoisePeriod);
 }
 
-Rgb Sky(double x, double y) {
+Rgb Sky(double x, double y, double pixel) {
     const double t = y / kWaterLine;
     Rgb sky = Mix(Mix(kSkyTop, kSkyMiddle, Smoothstep(0, 0.7, t)), kSkyHorizon, Smoothstep(0.45, 1, t));
     const double d = std::hypot(x - kSunX, y - kSunY);
@@ -41,12 +41,12 @@ Rgb Sky(double x, double y) {
     const double cloud = Smoothstep(0.5, 0.75, Fbm(x * 2.5, y * 14, 5, kNoisePeriod)) * band;
     const Rgb lit = Mix(Rgb{0.85, 0.55, 0.65}, Rgb{1.0, 0.85, 0.7}, std::exp(-d * 3));
     sky = Mix(sky, lit, 0.7 * cloud);
-    return Mix(sky, kSunDisc, Coverage(d - kSunRadius, 0.002));
+    return Mix(sky, kSunDisc, Coverage(d - kSunRadius, pixel));
 }
 
 // Sky and mountains above the water line; `pixel` is the size of one pixel.
-Rgb Distance(double x, double y, double pixel) {
-    Rgb colour = Sky(x, y);
+Rgb DistantScene(double x, double y, double pixel) {
+    Rgb colour = Sky(x, y, pixel);
     const double haze = Smoothstep(0.3, 0.7, y);
     const double far = FarRidge(x, 5);
     const double slope =
@@ -61,7 +61,7 @@ Rgb Distance(double x, double y, double pixel) {
 Rgb Water(double x, double y, double pixel) {
     const double depth = y - kWaterLine;
     const double ripple = ValueNoise(x * 12, depth * 160 / (0.2 + depth * 6), kNoisePeriod) - 0.5;
-    Rgb colour = Distance(x + ripple * 0.02 * depth * 8, kWaterLine - depth + ripple * 0.004, pixel);
+    Rgb colour = DistantScene(x + ripple * 0.02 * depth * 8, kWaterLine - depth + ripple * 0.004, pixel);
     colour = Mix(colour * Rgb{0.82, 0.8, 0.92}, Rgb{0.07, 0.06, 0.18}, Smoothstep(0, 0.3, depth) * 0.75);
     // The sun's glitter path: bright ripple crests in a band under the sun.
     const double path = std::exp(-std::pow((x - kSunX) / (0.02 + depth * 0.5), 2));
@@ -100,7 +100,7 @@ void DrawSamplePicture(TfcBitmap& bitmap, int width, int height) {
     const double pixel = 1.0 / height;
     Render(bitmap, width, height, [&](double px, double py) {
         const double x = (px - width * 0.5) * pixel, y = py * pixel;
-        const Rgb scene = y < kWaterLine ? Distance(x, y, pixel) : Water(x, y, pixel);
+        const Rgb scene = y < kWaterLine ? DistantScene(x, y, pixel) : Water(x, y, pixel);
         return Bank(scene, x, y, pixel);
     });
 }

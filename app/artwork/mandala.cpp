@@ -39,7 +39,7 @@ void DrawOverlaySamplePicture(TfcBitmap& bitmap) {
         colour = colour +
                  Rgb{0.10, 0.08, 0.12} * Smoothstep(0.6, 1, std::cos(24 * angle)) * Smoothstep(0.5, 0.9, r);
         const double beadAngle = std::remainder(angle, 2 * std::numbers::pi / 24);
-        const double bead = std::hypot(r - 0.5, beadAngle * 0.5) - 0.015;
+        const double bead = std::hypot(r - 0.5, beadAngle * r) - 0.015;
         colour = Mix(colour, Rgb{1.0, 0.8, 0.3}, Coverage(bead, pixel));
         for (const PetalRing& ring : kRings) {
             const double along =
