@@ -1,0 +1,388 @@
+#include "app/main_window.h"
+
+#include "app/artwork/artwork.h"
+#include "app/widgets/knob.h"
+#include "app/widgets/switch_slider.h"
+#include "imager/imager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace pixmerge {
+namespace {
+
+const QColor kAqua(0, 255, 255);
+const QColor kYellow(255, 255, 0);
+const QColor kBlue(0, 0, 255);
+
+// Comic Neue stands in for Comic Sans MS and DejaVu Sans for Arial.
+QFont Font(const QStringList& families, int pixelSize, bool bold, bool italic) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QFont ComicFont() {
+    return Font({"Comic Neue", "DejaVu Sans"}, 13, true, true);
+}
+
+QPixmap PixmapOf(const TfcBitmap& bitmap) {
+    const QImage image(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(),
+                       QImage::Format_BGR888);
+    return QPixmap::fromImage(image);
+}
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QWidget* Child(QWidget* parent, const char* name, QRect geometry) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setFont(ComicFont());
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, kAqua);
+    box->setPalette(palette);
+    return box;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setFont(ComicFont());
+    box->setLayoutDirection(Qt::RightToLeft);  // the box to the right of the text
+    box->setFocusPolicy(Qt::TabFocus);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, kAqua);
+    box->setPalette(palette);
+    return box;
+}
+
+QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setGeometry(16, 23, 180, 22);
+    combo->setFont(Font({"DejaVu Sans"}, 11, true, false));
+    QPalette palette = combo->palette();
+    palette.setColor(QPalette::Button, kYellow);
+    palette.setColor(QPalette::Base, kYellow);
+    palette.setColor(QPalette::ButtonText, kBlue);
+    palette.setColor(QPalette::Text, kBlue);
+    combo->setPalette(palette);
+    return combo;
+}
+
+// A picture view that stretches its picture over the whole view.
+QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture) {
+    auto* view = new QLabel(parent);
+    view->setObjectName(name);
+    view->setScaledContents(true);
+    view->setPixmap(PixmapOf(picture));
+    return view;
+}
+
+}  // namespace
+
+TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setObjectName("QEV_Pixmerge_Main");
+    setWindowTitle("  QEV Pixmerge  ");
+    setFixedSize(692, 546);
+    setFont(Font({"DejaVu Sans"}, 11, false, false));
+    TfcBitmap icon;
+    artwork::DrawAppIcon(icon);
+    setWindowIcon(QIcon(PixmapOf(icon)));
+
+    auto* background = Child(this, "lbpImageAdjustmentsMain", QRect(0, 0, 692, 537));
+    TfcBitmap texture;
+    artwork::DrawPanelTexture(texture);
+    QPalette palette = background->palette();
+    palette.setBrush(QPalette::Window, QBrush(PixmapOf(texture)));
+    background->setPalette(palette);
+    background->setAutoFillBackground(true);
+
+    artwork::DrawMainSamplePicture(mainPicture_);
+    artwork::DrawOverlaySamplePicture(overlayPicture_);
+    BuildImagePanes(background);
+    BuildAdjustmentGroups(background);
+    BuildOptionControls(background);
+    FormCreate();
+}
+
+void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
+    lmd_spnlImages_ = Child(parent, "lmd_spnlImages", QRect(16, 23, 657, 310));
+    // Two locked one-pixel bars: 328 from the left in the top row, 100 from the top.
+    auto* mainPane = Child(lmd_spnlImages_, "LMDSplitterPane2", QRect(0, 0, 328, 100));
+    auto* overlayPane = Child(lmd_spnlImages_, "LMDSplitterPane1", QRect(329, 0, 328, 100));
+    auto* blendedPane = Child(lmd_spnlImages_, "LMDSplitterPane3", QRect(0, 101, 657, 209));
+
+    PictureView(mainPane, "imgMainImage", mainPicture_)->setGeometry(mainPane->rect());
+    auto* overlayView = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
+    overlayView->setGeometry(0, 0, 328, 100 - 29);
+    overlayView->setEnabled(false);
+
+    auto* captionStrip = Child(blendedPane, "lbpBlendedImageTop", QRect(0, 0, 657, 37));
+    auto* caption = new QLabel(" Blended Image      (Main + Overlay)", captionStrip);
+    caption->setObjectName("elBlendedImageCaption");
+    caption->setGeometry(138, 6, 363, 28);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFont(Font({"Comic Neue", "DejaVu Sans"}, 19, true, true));
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, kYellow);
+    caption->setPalette(palette);
+
+    auto* scrollBox = new QScrollArea(blendedPane);
+    scrollBox->setObjectName("LMDScrollBox1");
+    scrollBox->setGeometry(0, 37, 657, 209 - 37);
+    scrollBox->setFrameShadow(QFrame::Sunken);
+    scrollBox->horizontalScrollBar()->setSingleStep(10);
+    scrollBox->verticalScrollBar()->setSingleStep(10);
+    // The imager sits 6 pixels down in the scrolled area.
+    auto* scrolled = new QWidget;
+    scrolled->resize(800, 606);
+    fciBlendedImage_ = new TfcImager(scrolled);
+    fciBlendedImage_->setObjectName("fciBlendedImage");
+    const QString hint =
+        "The size of the Blended Image is the same as the Main Image. Setting the Blend value to 0 will show "
+        "only "
+        "the Main Image, a value of 255 will show only the Overlay Image. Values in between 0-255 will show "
+        "of the "
+        "Main Image or the Overlay Image.";
+    fciBlendedImage_->setToolTip(hint);
+    captionStrip->setToolTip(hint);
+    caption->setToolTip(hint);
+    TfcImagerCore& core = fciBlendedImage_->Core();
+    core.SetDrawStyle(TfcImagerDrawStyle::dsStretch);
+    core.SetPreProcess(true);
+    core.SetSmoothStretching(true);
+    core.SetAutoSize(false);
+    core.SetTransparent(false);
+    core.SetBounds(0, 6, 800, 600);
+    // The blend amount the window was designed with; the start-up blend replaces it.
+    core.BitmapOptions().AlphaBlend().SetAmount(50);
+    scrollBox->setWidget(scrolled);
+}
+
+void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
+    static constexpr std::array<const char*, 6> kBoxNames{"lmd_gbAlphaBlend", "lmd_gbContrast",
+                                                          "lmd_gbRotation",   "lmd_gbSaturation",
+                                                          "lmd_gbSharpen",    "lmd_gbSponge"};
+    using TOperation = void (TQEV_Pixmerge_Main::*)();
+    static constexpr std::array<TOperation, 6> kApply{
+        &TQEV_Pixmerge_Main::ApplyBlendAmount, &TQEV_Pixmerge_Main::ApplyContrast,
+        &TQEV_Pixmerge_Main::ApplyRotation,    &TQEV_Pixmerge_Main::ApplySaturation,
+        &TQEV_Pixmerge_Main::ApplySharpen,     &TQEV_Pixmerge_Main::ApplySponge};
+    static constexpr std::array<TOperation, 6> kStep{
+        &TQEV_Pixmerge_Main::StepBlend,    &TQEV_Pixmerge_Main::StepContrast,
+        &TQEV_Pixmerge_Main::StepRotation, &TQEV_Pixmerge_Main::StepSaturation,
+        &TQEV_Pixmerge_Main::StepSharpen,  &TQEV_Pixmerge_Main::StepSponge};
+
+    for (std::size_t i = 0; i < AdjustmentGroups().size(); ++i) {
+        const TAdjustmentGroup& group = AdjustmentGroups()[i];
+        const QString caption = Text(group.caption);
+        auto* box = GroupBox(parent, kBoxNames[i], caption, QRect(20 + int(i) * 108, 338, 100, 110));
+        groupBoxes_[i] = box;
+
+        auto* knob = new TiKnob(box);
+        knob->setObjectName(Text(group.knobName));
+        knob->setAccessibleName(caption.trimmed());
+        knob->SetRange(group.knobMinimum, group.knobMaximum);
+        knob->setGeometry(22, 18, 56, 56);
+
+        auto* slider = new TiSwitchSlider(box);
+        slider->setObjectName(Text(group.sliderName));
+        slider->setAccessibleName(caption.trimmed());
+        slider->SetLabels(Text(group.sliderLabels));
+        slider->SetPosition(group.sliderInitialStep);
+        slider->setGeometry(4, 74, 92, 32);
+
+        const TOperation apply = kApply[i];
+        const TOperation step = kStep[i];
+        connect(knob, &TiKnob::positionChanged, this, [this, apply] { (this->*apply)(); });
+        connect(knob, &TiKnob::clicked, this, [this, apply] { (this->*apply)(); });
+        connect(slider, &TiSwitchSlider::positionChanged, this, [this, step] { (this->*step)(); });
+        connect(slider, &TiSwitchSlider::clicked, this, [this, step] { (this->*step)(); });
+        groups_[i] = {knob, slider};
+    }
+}
+
+void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
+    lmd_chkEmbossed_ = CheckBox(parent, "lmd_chkEmbossed", "Embossed ", QRect(36, 456, 88, 23));
+    lmd_chkInverted_ = CheckBox(parent, "lmd_chkInverted", "Inverted ", QRect(160, 456, 82, 23));
+    for (QCheckBox* box : {lmd_chkEmbossed_, lmd_chkInverted_}) {
+        const auto apply =
+            box == lmd_chkEmbossed_ ? &TQEV_Pixmerge_Main::ApplyEmbossed : &TQEV_Pixmerge_Main::ApplyInverted;
+        connect(box, &QCheckBox::toggled, this, apply);
+        connect(box, &QCheckBox::clicked, this, apply);
+    }
+
+    lmd_gbBitmapDrawStyle_ =
+        GroupBox(parent, "lmd_gbBitmapDrawStyle", " Blended Image Draw Style ", QRect(20, 482, 208, 51));
+    lmd_cbxBitmapDrawStyle_ = Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
+                                       {"Center", "Normal", "Proportional", "Stretch", "Tile"});
+    lmd_gbFlipImage_ = GroupBox(parent, "lmd_gbFlipImage", " Flip Image ", QRect(236, 482, 208, 51));
+    lmd_cbxFlipImage_ = Selector(lmd_gbFlipImage_, "lmd_cbxFlipImage",
+                                 {"Don't Flip", "Flip Horizontally", "Flip Vertically"});
+    // A user's choice runs the operation twice (as a click and as a change); choices
+    // made from code are made with the signals blocked and run nothing.
+    for (QComboBox* combo : {lmd_cbxBitmapDrawStyle_, lmd_cbxFlipImage_}) {
+        const auto apply = combo == lmd_cbxBitmapDrawStyle_ ? &TQEV_Pixmerge_Main::ApplyDrawStyle
+                                                            : &TQEV_Pixmerge_Main::ApplyFlip;
+        connect(combo, &QComboBox::activated, this, apply);
+        connect(combo, &QComboBox::currentIndexChanged, this, apply);
+    }
+}
+
+void TQEV_Pixmerge_Main::FormCreate() {
+    BlendImages();
+    TfcBitmapOptions& options = fciBlendedImage_->Core().BitmapOptions();
+    for (TAdjustment adjustment : {TAdjustment::Blend, TAdjustment::Contrast, TAdjustment::Saturation,
+                                   TAdjustment::Sponge, TAdjustment::Sharpen, TAdjustment::Rotation})
+        Group(adjustment).knob->SetPosition(ReadAdjustment(options, adjustment));
+
+    // The row is centred on the window's outer width, counted with a 3-pixel frame on each side.
+    const int outerWidth = width() + 6;
+    lmd_spnlImages_->move((outerWidth - lmd_spnlImages_->width() - 6) / 2, lmd_spnlImages_->y());
+    const QRect first = groupBoxes_[0]->geometry();
+    const int left = (outerWidth - 6 * first.width() - 40 - 6) / 2;
+    for (std::size_t k = 0; k < groupBoxes_.size(); ++k)
+        groupBoxes_[k]->setGeometry(left + int(k) * (first.width() + 8), first.y(), first.width(),
+                                    first.height());
+    lmd_gbBitmapDrawStyle_->move(groupBoxes_[0]->x(), lmd_gbBitmapDrawStyle_->y());
+    lmd_gbFlipImage_->move(groupBoxes_[2]->x(), lmd_gbFlipImage_->y());
+
+    QCoreApplication::processEvents();
+}
+
+void TQEV_Pixmerge_Main::FormActivate() {
+    ResetStyleCombos();
+}
+
+bool TQEV_Pixmerge_Main::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(event);
+}
+
+void TQEV_Pixmerge_Main::BlendImages() {
+    TfcImagerCore& core = fciBlendedImage_->Core();
+    core.Picture().SetGraphic(&mainPicture_);
+    core.BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
+    ApplyBlendAmount();
+}
+
+TQEV_Pixmerge_Main::TGroupControls& TQEV_Pixmerge_Main::Group(TAdjustment adjustment) {
+    return groups_[static_cast<std::size_t>(adjustment)];
+}
+
+void TQEV_Pixmerge_Main::ApplyBlendAmount() {
+    WriteAdjustment(fciBlendedImage_->Core().BitmapOptions(), TAdjustment::Blend,
+                    TruncatedPosition(Group(TAdjustment::Blend).knob->Position()));
+    QCoreApplication::processEvents();
+}
+
+void TQEV_Pixmerge_Main::ApplyKnob(TAdjustment adjustment) {
+    WriteAdjustment(fciBlendedImage_->Core().BitmapOptions(), adjustment,
+                    TruncatedPosition(Group(adjustment).knob->Position()));
+    QCoreApplication::processEvents();
+    fciBlendedImage_->repaint();
+}
+
+void TQEV_Pixmerge_Main::ApplyContrast() {
+    ApplyKnob(TAdjustment::Contrast);
+}
+void TQEV_Pixmerge_Main::ApplyRotation() {
+    ApplyKnob(TAdjustment::Rotation);
+}
+void TQEV_Pixmerge_Main::ApplySaturation() {
+    ApplyKnob(TAdjustment::Saturation);
+}
+void TQEV_Pixmerge_Main::ApplySharpen() {
+    ApplyKnob(TAdjustment::Sharpen);
+}
+void TQEV_Pixmerge_Main::ApplySponge() {
+    ApplyKnob(TAdjustment::Sponge);
+}
+
+void TQEV_Pixmerge_Main::Step(TAdjustment adjustment) {
+    TGroupControls& group = Group(adjustment);
+    if (const auto value = StepKnobValue(adjustment, group.slider->Position()))
+        group.knob->SetPosition(*value);
+}
+
+void TQEV_Pixmerge_Main::StepBlend() {
+    Step(TAdjustment::Blend);
+}
+void TQEV_Pixmerge_Main::StepContrast() {
+    Step(TAdjustment::Contrast);
+}
+void TQEV_Pixmerge_Main::StepRotation() {
+    Step(TAdjustment::Rotation);
+}
+void TQEV_Pixmerge_Main::StepSaturation() {
+    Step(TAdjustment::Saturation);
+}
+void TQEV_Pixmerge_Main::StepSharpen() {
+    Step(TAdjustment::Sharpen);
+}
+void TQEV_Pixmerge_Main::StepSponge() {
+    Step(TAdjustment::Sponge);
+}
+
+void TQEV_Pixmerge_Main::ApplyEmbossed() {
+    fciBlendedImage_->Core().BitmapOptions().SetEmbossed(lmd_chkEmbossed_->isChecked());
+    fciBlendedImage_->repaint();
+}
+
+void TQEV_Pixmerge_Main::ApplyInverted() {
+    fciBlendedImage_->Core().BitmapOptions().SetInverted(lmd_chkInverted_->isChecked());
+    fciBlendedImage_->repaint();
+}
+
+void TQEV_Pixmerge_Main::ApplyDrawStyle() {
+    // "Normal" selects the normal draw style, as each other item selects its namesake.
+    static constexpr std::array<TfcImagerDrawStyle, 5> kStyles{
+        TfcImagerDrawStyle::dsCenter, TfcImagerDrawStyle::dsNormal, TfcImagerDrawStyle::dsProportional,
+        TfcImagerDrawStyle::dsStretch, TfcImagerDrawStyle::dsTile};
+    const int index = lmd_cbxBitmapDrawStyle_->currentIndex();
+    if (index >= 0 && index < int(kStyles.size())) fciBlendedImage_->Core().SetDrawStyle(kStyles[index]);
+}
+
+void TQEV_Pixmerge_Main::ApplyFlip() {
+    const int index = lmd_cbxFlipImage_->currentIndex();
+    if (index < 0) return;
+    TfcBitmapOptions& options = fciBlendedImage_->Core().BitmapOptions();
+    options.SetHorizontallyFlipped(index == 1);
+    options.SetVerticallyFlipped(index == 2);
+}
+
+void TQEV_Pixmerge_Main::ResetStyleCombos() {
+    const QSignalBlocker drawStyle(lmd_cbxBitmapDrawStyle_);
+    const QSignalBlocker flip(lmd_cbxFlipImage_);
+    lmd_cbxBitmapDrawStyle_->setCurrentIndex(1);
+    lmd_cbxFlipImage_->setCurrentIndex(0);
+}
+
+}  // namespace pixmerge

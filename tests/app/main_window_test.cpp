@@ -1,0 +1,166 @@
+// The main window: what it shows at start, and each adjustment control reaching
+// the blended image's settings and pixels.
+
+#include "app/main_window.h"
+
+#include "app/widgets/knob.h"
+#include "app/widgets/switch_slider.h"
+#include "imager/imager.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+#include <cstring>
+
+namespace pixmerge {
+namespace {
+
+bool SamePixels(const TfcBitmap& a, const TfcBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.Bits() + y * a.BytesPerRow(), b.Bits() + y * b.BytesPerRow(), 3 * a.Width()) != 0)
+            return false;
+    return true;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    template <typename T>
+    T& Control(const char* name) {
+        T* control = window.findChild<T*>(name);
+        EXPECT_NE(control, nullptr) << name;
+        return *control;
+    }
+
+    TfcBitmapOptions& Options() { return window.BlendedImage().Core().BitmapOptions(); }
+
+    // A user's choice of the next item with the keyboard.
+    void ChooseNext(const char* comboName) {
+        auto& combo = Control<QComboBox>(comboName);
+        QTest::keyClick(&combo, Qt::Key_Down);
+    }
+
+    TQEV_Pixmerge_Main window;
+};
+
+TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
+    EXPECT_EQ(window.windowTitle(), "  QEV Pixmerge  ");
+    EXPECT_EQ(window.size(), QSize(692, 546));
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window.MainPicture().Width(), 640);
+    EXPECT_EQ(window.MainPicture().Height(), 480);
+    EXPECT_EQ(window.OverlayPicture().Width(), 320);
+    EXPECT_EQ(window.OverlayPicture().Height(), 240);
+
+    const std::pair<const char*, double> knobs[] = {{"ikAlphaBlend", 0}, {"ikContrast", 0},
+                                                    {"ikRotation", 0},   {"ikSaturation", -1},
+                                                    {"ikSharpen", 0},    {"ikSponge", 0}};
+    for (const auto& [name, position] : knobs)
+        EXPECT_EQ(Control<TiKnob>(name).Position(), position) << name;
+    EXPECT_EQ(Control<TiKnob>("ikSaturation").Minimum(), -1);
+    EXPECT_EQ(Control<TiKnob>("ikSaturation").Maximum(), 4000);
+    EXPECT_EQ(Control<TiKnob>("ikContrast").accessibleName(), "Contrast");
+    EXPECT_EQ(Control<TiSwitchSlider>("issContrast").DisplayText(), "F");
+    EXPECT_EQ(Control<TiSwitchSlider>("issSponge").Labels().join(","), "0,25,50,75,100");
+    EXPECT_EQ(Control<TiSwitchSlider>("issAlphaBlend").Position(), 0);
+    EXPECT_FALSE(Control<QCheckBox>("lmd_chkEmbossed").isChecked());
+    EXPECT_EQ(Control<QCheckBox>("lmd_chkInverted").text(), "Inverted ");
+    // The six groups centred: lefts 26 to 566 in steps of 108.
+    EXPECT_EQ(Control<QWidget>("lmd_gbAlphaBlend").geometry(), QRect(26, 338, 100, 110));
+    EXPECT_EQ(Control<QWidget>("lmd_gbSponge").x(), 566);
+    EXPECT_EQ(Control<QWidget>("lmd_gbFlipImage").x(), 242);
+    EXPECT_EQ(Control<QWidget>("lmd_spnlImages").x(), 17);
+
+    // The designed amount of 50 is replaced by the blend knob's 0: the main picture unblended.
+    EXPECT_EQ(Options().AlphaBlend().Amount(), 0);
+    EXPECT_EQ(Options().Saturation(), -1);
+    EXPECT_TRUE(SamePixels(Options().AlphaBlend().Bitmap(), window.OverlayPicture()));
+    EXPECT_TRUE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
+    EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
+}
+
+TEST_F(MainWindowTest, ActivationShowsNormalAndDontFlipWithoutApplyingThem) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxBitmapDrawStyle").currentText(), "Normal");
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxFlipImage").currentText(), "Don't Flip");
+    EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
+}
+
+TEST_F(MainWindowTest, TurningAKnobReachesTheSettingAndThePixels) {
+    Control<TiKnob>("ikContrast").SetPosition(-0.9);
+    EXPECT_EQ(Options().Contrast(), 0);
+    EXPECT_TRUE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
+    Control<TiKnob>("ikContrast").SetPosition(120.7);
+    EXPECT_EQ(Options().Contrast(), 120);
+    EXPECT_FALSE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
+    // Turning a knob leaves its slider where it was.
+    EXPECT_EQ(Control<TiSwitchSlider>("issContrast").Position(), 5);
+
+    Control<TiKnob>("ikAlphaBlend").SetPosition(254.9);
+    EXPECT_EQ(Options().AlphaBlend().Amount(), 254);
+}
+
+TEST_F(MainWindowTest, ASliderStepSetsItsKnobAndTheSetting) {
+    auto& slider = Control<TiSwitchSlider>("issSharpen");
+    slider.Choose(10);
+    EXPECT_EQ(Control<TiKnob>("ikSharpen").Position(), 250);
+    EXPECT_EQ(Options().Sharpen(), 250);
+
+    Control<TiSwitchSlider>("issAlphaBlend").Choose(10);
+    EXPECT_EQ(Options().AlphaBlend().Amount(), 255);
+    EXPECT_FALSE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
+
+    // Rotation steps I and J have no value: the knob stays.
+    Control<TiSwitchSlider>("issRotation").Choose(2);
+    Control<TiSwitchSlider>("issRotation").Choose(9);
+    EXPECT_EQ(Control<TiKnob>("ikRotation").Position(), 90);
+    EXPECT_EQ(Options().Rotation().Angle(), 90);
+
+    // A step set from code raises nothing.
+    Control<TiSwitchSlider>("issSponge").SetPosition(4);
+    EXPECT_EQ(Control<TiKnob>("ikSponge").Position(), 0);
+    EXPECT_EQ(Options().Sponge(), 0);
+}
+
+TEST_F(MainWindowTest, CheckBoxesSwitchEmbossAndInvert) {
+    QTest::mouseClick(&Control<QCheckBox>("lmd_chkInverted"), Qt::LeftButton);
+    EXPECT_TRUE(Options().Inverted());
+    EXPECT_FALSE(Options().Embossed());
+    Control<QCheckBox>("lmd_chkEmbossed").setChecked(true);
+    EXPECT_TRUE(Options().Embossed());
+}
+
+TEST_F(MainWindowTest, ChosenDrawStyleAndFlipApplyAndAResetKeepsThem) {
+    window.ResetStyleCombos();
+    ChooseNext("lmd_cbxBitmapDrawStyle");
+    EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsProportional);
+    ChooseNext("lmd_cbxBitmapDrawStyle");
+    ChooseNext("lmd_cbxBitmapDrawStyle");
+    EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsTile);
+
+    ChooseNext("lmd_cbxFlipImage");
+    EXPECT_TRUE(Options().HorizontallyFlipped());
+    EXPECT_FALSE(Options().VerticallyFlipped());
+    ChooseNext("lmd_cbxFlipImage");
+    EXPECT_FALSE(Options().HorizontallyFlipped());
+    EXPECT_TRUE(Options().VerticallyFlipped());
+
+    window.ResetStyleCombos();
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxBitmapDrawStyle").currentText(), "Normal");
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxFlipImage").currentText(), "Don't Flip");
+    EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsTile);
+    EXPECT_TRUE(Options().VerticallyFlipped());
+
+    // "Normal" chosen by the user selects the normal draw style.
+    QTest::keyClick(&Control<QComboBox>("lmd_cbxBitmapDrawStyle"), Qt::Key_Up);
+    QTest::keyClick(&Control<QComboBox>("lmd_cbxBitmapDrawStyle"), Qt::Key_Down);
+    EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsNormal);
+}
+
+}  // namespace
+}  // namespace pixmerge
