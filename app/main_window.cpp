@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -76,6 +77,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     QPalette palette = box->palette();
     palette.setColor(QPalette::WindowText, kAqua);
     box->setPalette(palette);
+    box->adjustSize();  // sized to its text
     return box;
 }
 
@@ -103,6 +105,23 @@ QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture)
     return view;
 }
 
+// A yellow label with a black shadow 5 pixels down and to the right.
+QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setFont(Font({"Comic Neue", "DejaVu Sans"}, pixelSize, true, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kYellow);
+    label->setPalette(palette);
+    auto* shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setColor(Qt::black);
+    shadow->setOffset(5, 5);
+    shadow->setBlurRadius(0);
+    label->setGraphicsEffect(shadow);
+    return label;
+}
+
 }  // namespace
 
 TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
@@ -116,19 +135,19 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     artwork::DrawAppIcon(icon);
     setWindowIcon(QIcon(PixmapOf(icon)));
 
-    auto* background = Child(this, "lbpImageAdjustmentsMain", QRect(0, 0, 692, 537));
+    lbpImageAdjustmentsMain_ = Child(this, "lbpImageAdjustmentsMain", QRect(0, 0, 692, 537));
     TfcBitmap texture;
     artwork::DrawPanelTexture(texture);
-    QPalette palette = background->palette();
+    QPalette palette = lbpImageAdjustmentsMain_->palette();
     palette.setBrush(QPalette::Window, QBrush(PixmapOf(texture)));
-    background->setPalette(palette);
-    background->setAutoFillBackground(true);
+    lbpImageAdjustmentsMain_->setPalette(palette);
+    lbpImageAdjustmentsMain_->setAutoFillBackground(true);
 
     artwork::DrawMainSamplePicture(mainPicture_);
     artwork::DrawOverlaySamplePicture(overlayPicture_);
-    BuildImagePanes(background);
-    BuildAdjustmentGroups(background);
-    BuildOptionControls(background);
+    BuildImagePanes(lbpImageAdjustmentsMain_);
+    BuildAdjustmentGroups(lbpImageAdjustmentsMain_);
+    BuildOptionControls(lbpImageAdjustmentsMain_);
     FormCreate();
 }
 
@@ -142,17 +161,29 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     PictureView(mainPane, "imgMainImage", mainPicture_)->setGeometry(mainPane->rect());
     auto* overlayView = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
     overlayView->setGeometry(0, 0, 328, 100 - 29);
-    overlayView->setEnabled(false);
+    overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The arrows point at the picture each label names; the strip's labels are sized to their text.
+    auto* labelStrip = Child(overlayPane, "LMDBackPanel1", QRect(0, 100 - 29, 328, 29));
+    const std::pair<const char*, QString> stripLabels[] = {
+        {"elMainImagePointer", QString(QChar(0x2190))},
+        {"EsLabel2", " Main Image  "},
+        {"EsLabel3", " Overlay Image  "},
+        {"elOverlayImagePointer", QString(QChar(0x2191)) + " "}};
+    const QPoint stripPlaces[] = {{2, 0}, {29, 0}, {164, 1}, {292, -2}};
+    for (std::size_t i = 0; i < std::size(stripLabels); ++i) {
+        const bool arrow = i == 0 || i == 3;
+        QLabel* label = Label3D(labelStrip, stripLabels[i].first, stripLabels[i].second,
+                                QRect(stripPlaces[i], QSize()), arrow ? 21 : 16);
+        label->adjustSize();
+    }
 
     auto* captionStrip = Child(blendedPane, "lbpBlendedImageTop", QRect(0, 0, 657, 37));
-    auto* caption = new QLabel(" Blended Image      (Main + Overlay)", captionStrip);
-    caption->setObjectName("elBlendedImageCaption");
-    caption->setGeometry(138, 6, 363, 28);
+    auto* caption = Label3D(captionStrip, "elBlendedImageCaption", " Blended Image      (Main + Overlay)",
+                            QRect(138, 6, 363, 28), 19);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setFont(Font({"Comic Neue", "DejaVu Sans"}, 19, true, true));
-    QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, kYellow);
-    caption->setPalette(palette);
+    auto* pointer =
+        Label3D(captionStrip, "elBlendedImagePointer", QString(QChar(0x2193)), QRect(300, 8, 30, 23), 21);
 
     auto* scrollBox = new QScrollArea(blendedPane);
     scrollBox->setObjectName("LMDScrollBox1");
@@ -172,8 +203,8 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
         "of the "
         "Main Image or the Overlay Image.";
     fciBlendedImage_->setToolTip(hint);
-    captionStrip->setToolTip(hint);
-    caption->setToolTip(hint);
+    for (QWidget* widget : {captionStrip, static_cast<QWidget*>(caption), static_cast<QWidget*>(pointer)})
+        widget->setToolTip(hint);
     TfcImagerCore& core = fciBlendedImage_->Core();
     core.SetDrawStyle(TfcImagerDrawStyle::dsStretch);
     core.SetPreProcess(true);
@@ -257,6 +288,7 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 }
 
 void TQEV_Pixmerge_Main::FormCreate() {
+    lbpImageAdjustmentsMain_->setGeometry(rect());
     BlendImages();
     TfcBitmapOptions& options = fciBlendedImage_->Core().BitmapOptions();
     for (TAdjustment adjustment : {TAdjustment::Blend, TAdjustment::Contrast, TAdjustment::Saturation,

@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 
 namespace pixmerge {
 
@@ -75,6 +74,7 @@ private:
 
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
+    QWidget* lbpImageAdjustmentsMain_ = nullptr;
     QWidget* lmd_spnlImages_ = nullptr;
     TfcImager* fciBlendedImage_ = nullptr;
     std::array<TGroupControls, 6> groups_{};
