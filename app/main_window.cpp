@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace pixmerge {
 namespace {
@@ -105,6 +106,15 @@ QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture)
     return view;
 }
 
+// Scrolls by its bars and keys only, not by the mouse wheel.
+class TScrollBox : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 // A yellow label with a black shadow 5 pixels down and to the right.
 QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize) {
     auto* label = new QLabel(text, parent);
@@ -185,7 +195,7 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     auto* pointer =
         Label3D(captionStrip, "elBlendedImagePointer", QString(QChar(0x2193)), QRect(300, 8, 30, 23), 21);
 
-    auto* scrollBox = new QScrollArea(blendedPane);
+    auto* scrollBox = new TScrollBox(blendedPane);
     scrollBox->setObjectName("LMDScrollBox1");
     scrollBox->setGeometry(0, 37, 657, 209 - 37);
     scrollBox->setFrameShadow(QFrame::Sunken);
@@ -231,6 +241,18 @@ void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
         &TQEV_Pixmerge_Main::StepRotation, &TQEV_Pixmerge_Main::StepSaturation,
         &TQEV_Pixmerge_Main::StepSharpen,  &TQEV_Pixmerge_Main::StepSponge};
 
+    static constexpr std::array<const char*, 6> kSliderHints{
+        "Adjust the percentage of blending of the 2 bitmaps. A:0, B:25, C:50, D:75, E:100, F:125, G:150, "
+        "H:175, "
+        "I:200, J:225, K:255",
+        "Contrast settings, negative values (A-E) appears faded. F: No change, G-K: sharper contrast.",
+        "Rotate Image. A:0, B:45, C:90, D:135, E:180, F:225, G:270, H:315, I:360",
+        "A: No, B:Black & White. This property determines color intensity.   A high value (500 and above) "
+        "causes "
+        "the image to appear awash in color. Low values make image appear more grayscale.",
+        "",
+        ""};
+
     for (std::size_t i = 0; i < AdjustmentGroups().size(); ++i) {
         const TAdjustmentGroup& group = AdjustmentGroups()[i];
         const QString caption = Text(group.caption);
@@ -249,6 +271,7 @@ void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
         slider->SetLabels(Text(group.sliderLabels));
         slider->SetPosition(group.sliderInitialStep);
         slider->setGeometry(4, 74, 92, 32);
+        slider->setToolTip(kSliderHints[i]);
 
         const TOperation apply = kApply[i];
         const TOperation step = kStep[i];

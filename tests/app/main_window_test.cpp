@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cstring>
 
@@ -66,6 +70,8 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_EQ(Control<TiSwitchSlider>("issContrast").DisplayText(), "F");
     EXPECT_EQ(Control<TiSwitchSlider>("issSponge").Labels().join(","), "0,25,50,75,100");
     EXPECT_EQ(Control<TiSwitchSlider>("issAlphaBlend").Position(), 0);
+    EXPECT_EQ(Control<TiSwitchSlider>("issRotation").toolTip(),
+              "Rotate Image. A:0, B:45, C:90, D:135, E:180, F:225, G:270, H:315, I:360");
     EXPECT_FALSE(Control<QCheckBox>("lmd_chkEmbossed").isChecked());
     EXPECT_EQ(Control<QCheckBox>("lmd_chkInverted").text(), "Inverted ");
     // The six groups centred: lefts 26 to 566 in steps of 108.
@@ -80,6 +86,19 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_TRUE(SamePixels(Options().AlphaBlend().Bitmap(), window.OverlayPicture()));
     EXPECT_TRUE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
     EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
+}
+
+TEST_F(MainWindowTest, TheBlendedImageScrollsInStepsOfTenButNotByTheWheel) {
+    auto& scrollBox = Control<QScrollArea>("LMDScrollBox1");
+    EXPECT_EQ(scrollBox.verticalScrollBar()->singleStep(), 10);
+    EXPECT_EQ(scrollBox.horizontalScrollBar()->singleStep(), 10);
+    EXPECT_EQ(window.BlendedImage().geometry(), QRect(0, 6, 800, 600));
+    ASSERT_GT(scrollBox.verticalScrollBar()->maximum(), 0);
+    const QPointF centre = scrollBox.viewport()->rect().center();
+    QWheelEvent wheel(centre, scrollBox.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scrollBox.viewport(), &wheel);
+    EXPECT_EQ(scrollBox.verticalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindowTest, ActivationShowsNormalAndDontFlipWithoutApplyingThem) {
