@@ -208,10 +208,8 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     fciBlendedImage_->setObjectName("fciBlendedImage");
     const QString hint =
         "The size of the Blended Image is the same as the Main Image. Setting the Blend value to 0 will show "
-        "only "
-        "the Main Image, a value of 255 will show only the Overlay Image. Values in between 0-255 will show "
-        "of the "
-        "Main Image or the Overlay Image.";
+        "only the Main Image, a value of 255 will show only the Overlay Image. Values in between 0-255 will "
+        "show of the Main Image or the Overlay Image.";
     fciBlendedImage_->setToolTip(hint);
     for (QWidget* widget : {captionStrip, static_cast<QWidget*>(caption), static_cast<QWidget*>(pointer)})
         widget->setToolTip(hint);
@@ -242,14 +240,13 @@ void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
         &TQEV_Pixmerge_Main::StepSharpen,  &TQEV_Pixmerge_Main::StepSponge};
 
     static constexpr std::array<const char*, 6> kSliderHints{
-        "Adjust the percentage of blending of the 2 bitmaps. A:0, B:25, C:50, D:75, E:100, F:125, G:150, "
-        "H:175, "
-        "I:200, J:225, K:255",
+        "Adjust the percentage of blending of the 2 bitmaps. A:0, B:25, C:50, D:75, E:100, F:125, "
+        "G:150, H:175, I:200, J:225, K:255",
         "Contrast settings, negative values (A-E) appears faded. F: No change, G-K: sharper contrast.",
         "Rotate Image. A:0, B:45, C:90, D:135, E:180, F:225, G:270, H:315, I:360",
-        "A: No, B:Black & White. This property determines color intensity.   A high value (500 and above) "
-        "causes "
-        "the image to appear awash in color. Low values make image appear more grayscale.",
+        "A: No, B:Black & White. This property determines color intensity.   A high value (500 "
+        "and above) causes the image to appear awash in color. Low values make image appear more "
+        "grayscale.",
         "",
         ""};
 
