@@ -146,6 +146,21 @@ TEST_F(MainWindowTest, ASliderStepSetsItsKnobAndTheSetting) {
     EXPECT_EQ(Options().Sponge(), 0);
 }
 
+TEST_F(MainWindowTest, ClicksRunTheSameOperationsAsChanges) {
+    auto& knob = Control<TiKnob>("ikContrast");
+    knob.SetPosition(10);
+    Options().SetContrast(5);
+    QTest::mouseClick(&knob, Qt::LeftButton, {}, knob.rect().center());
+    EXPECT_EQ(Options().Contrast(), 10);
+
+    // A click on the step it already shows sets the knob from that step.
+    auto& slider = Control<TiSwitchSlider>("issContrast");
+    slider.SetPosition(3);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, slider.StepPoint(3).toPoint());
+    EXPECT_EQ(knob.Position(), -100);
+    EXPECT_EQ(Options().Contrast(), -100);
+}
+
 TEST_F(MainWindowTest, CheckBoxesSwitchEmbossAndInvert) {
     QTest::mouseClick(&Control<QCheckBox>("lmd_chkInverted"), Qt::LeftButton);
     EXPECT_TRUE(Options().Inverted());
