@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release and starts the program: the
-# pixmerge command, on a sample picture it generates.
+# Installs what is missing, builds in Release and starts QEV Pixmerge. On a
+# machine without a display it starts the program on a virtual one (Xvfb) and
+# says so; the pixmerge command-line tool is built beside it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" "$top/build"
 
-out=$(mktemp -d "${TMPDIR:-/tmp}/pixmerge.XXXXXX")
-pixmerge="$top/build/cli/pixmerge"
-"$pixmerge" sample "$out/sample.bmp" 640 480
-"$pixmerge" apply "$out/sample.bmp" "$out/result.bmp" resize:1280,960,smooth
-echo "The sample picture is $out/sample.bmp; the result is $out/result.bmp"
-echo "Try: $pixmerge --help"
+program="$top/build/app/qev-pixmerge"
+echo "Also built: $top/build/cli/pixmerge (try --help)"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "$@"
+fi
+echo "No display here: starting QEV Pixmerge on a virtual X display (Xvfb); close it with Ctrl+C."
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" "$@"
