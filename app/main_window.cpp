@@ -3,21 +3,29 @@
 #include "app/artwork/artwork.h"
 #include "app/widgets/knob.h"
 #include "app/widgets/switch_slider.h"
+#include "codecs/image_file.h"
 #include "imager/imager.h"
+#include "platform/dialogs.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
+
+#include <cstring>
 
 namespace pixmerge {
 namespace {
@@ -40,11 +48,17 @@ QFont ComicFont() {
     return Font({"Comic Neue", "DejaVu Sans"}, 13, true, true);
 }
 
-QPixmap PixmapOf(const TfcBitmap& bitmap) {
-    const QImage image(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(),
-                       QImage::Format_BGR888);
-    return QPixmap::fromImage(image);
+// The bitmap's pixels in place, without a copy.
+QImage ImageOf(const TfcBitmap& bitmap) {
+    return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(),
+                  QImage::Format_BGR888);
 }
+
+QPixmap PixmapOf(const TfcBitmap& bitmap) {
+    return QPixmap::fromImage(ImageOf(bitmap));
+}
+
+const QString kApplicationTitle = "QEV Pixmerge";
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -98,6 +112,19 @@ QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items)
 }
 
 // A picture view that stretches its picture over the whole view.
+// A menu entry; the hint shows as its tool tip and status tip.
+QAction* MenuEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint = {}) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setToolTip(hint.isEmpty() ? QString(caption).remove('&') : hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+void Divider(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(name);
+}
+
 QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture) {
     auto* view = new QLabel(parent);
     view->setObjectName(name);
@@ -139,13 +166,16 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName("QEV_Pixmerge_Main");
     setWindowTitle("  QEV Pixmerge  ");
-    setFixedSize(692, 546);
     setFont(Font({"DejaVu Sans"}, 11, false, false));
     TfcBitmap icon;
     artwork::DrawAppIcon(icon);
     setWindowIcon(QIcon(PixmapOf(icon)));
 
-    lbpImageAdjustmentsMain_ = Child(this, "lbpImageAdjustmentsMain", QRect(0, 0, 692, 537));
+    BuildMenuBar();
+    // The client area lies under the menu bar.
+    const int menuHeight = AHMMainMenu1_->height();
+    setFixedSize(692, 546 + menuHeight);
+    lbpImageAdjustmentsMain_ = Child(this, "lbpImageAdjustmentsMain", QRect(0, menuHeight, 692, 537));
     TfcBitmap texture;
     artwork::DrawPanelTexture(texture);
     QPalette palette = lbpImageAdjustmentsMain_->palette();
@@ -161,6 +191,46 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     FormCreate();
 }
 
+void TQEV_Pixmerge_Main::BuildMenuBar() {
+    AHMMainMenu1_ = new QMenuBar(this);
+    AHMMainMenu1_->setObjectName("AHMMainMenu1");
+    AHMMainMenu1_->setNativeMenuBar(false);
+
+    QMenu* pixmerge = AHMMainMenu1_->addMenu("Pix&merge...");
+    pixmerge->setObjectName("ahm_mnuPixmerge");
+    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeLoadMainImage", "Load &Main Image", "Load the main image."),
+            &QAction::triggered, this, &TQEV_Pixmerge_Main::LoadMainImage);
+    connect(MenuEntry(pixmerge, "ahm_mnuLoadAlphaBlendingOverlay", "Load &Overlay Image",
+                      "Load the overlay image to be blended with the main image..."),
+            &QAction::triggered, this, &TQEV_Pixmerge_Main::LoadOverlayImage);
+    Divider(pixmerge, "ahm_mnuPixmergeDash1");
+    connect(MenuEntry(pixmerge, "ahm_mnuSaveBlendedImageToFile", "&Save Blended Image to File",
+                      "Save the final image to file..."),
+            &QAction::triggered, this, &TQEV_Pixmerge_Main::SaveBlendedImage);
+    Divider(pixmerge, "ahm_mnuPixmergeDash2");
+    connect(MenuEntry(pixmerge, "ahm_mnuCopyBlendedImageToClipboard", "&Copy Blended Image to Clipboard"),
+            &QAction::triggered, this, &TQEV_Pixmerge_Main::CopyBlendedImage);
+    connect(MenuEntry(pixmerge, "ahm_mnuWrapBlendedImageBackToMainImage",
+                      "&Wrap Blended Image Back Into Main Image"),
+            &QAction::triggered, this, &TQEV_Pixmerge_Main::WrapBlendedImage);
+    Divider(pixmerge, "ahm_mnuPixmergeDash3");
+    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeClose", "&Quit"), &QAction::triggered, this, &QWidget::close);
+
+    QAction* converter = AHMMainMenu1_->addAction("Image&Converter");
+    converter->setObjectName("ahm_mnuImageConverter");
+
+    QMenu* help = AHMMainMenu1_->addMenu("&Help");
+    help->setObjectName("ahm_mnuHelp");
+    MenuEntry(help, "ahm_mnuHelpContents", "&Contents");
+    Divider(help, "ahm_mnuHelpDash1");
+    MenuEntry(help, "ahm_mnuVisitWebsite", "Visit our &website");
+    MenuEntry(help, "ahm_mnuHelpSendMail", "&Send mail to Tolvane");
+    Divider(help, "ahm_mnuHelpDash2");
+    MenuEntry(help, "ahm_mnuHelpAbout", "&About");
+
+    AHMMainMenu1_->setGeometry(0, 0, 692, AHMMainMenu1_->sizeHint().height());
+}
+
 void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     lmd_spnlImages_ = Child(parent, "lmd_spnlImages", QRect(16, 23, 657, 310));
     // Two locked one-pixel bars: 328 from the left in the top row, 100 from the top.
@@ -168,10 +238,11 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     auto* overlayPane = Child(lmd_spnlImages_, "LMDSplitterPane1", QRect(329, 0, 328, 100));
     auto* blendedPane = Child(lmd_spnlImages_, "LMDSplitterPane3", QRect(0, 101, 657, 209));
 
-    PictureView(mainPane, "imgMainImage", mainPicture_)->setGeometry(mainPane->rect());
-    auto* overlayView = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
-    overlayView->setGeometry(0, 0, 328, 100 - 29);
-    overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    imgMainImage_ = PictureView(mainPane, "imgMainImage", mainPicture_);
+    imgMainImage_->setGeometry(mainPane->rect());
+    imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
+    imgOverlayImage_->setGeometry(0, 0, 328, 100 - 29);
+    imgOverlayImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The arrows point at the picture each label names; the strip's labels are sized to their text.
     auto* labelStrip = Child(overlayPane, "LMDBackPanel1", QRect(0, 100 - 29, 328, 29));
@@ -206,6 +277,7 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     scrolled->resize(800, 606);
     fciBlendedImage_ = new TfcImager(scrolled);
     fciBlendedImage_->setObjectName("fciBlendedImage");
+    connect(fciBlendedImage_, &TfcImager::doubleClicked, this, &TQEV_Pixmerge_Main::BlendImages);
     const QString hint =
         "The size of the Blended Image is the same as the Main Image. Setting the Blend value to 0 will show "
         "only the Main Image, a value of 255 will show only the Overlay Image. Values in between 0-255 will "
@@ -308,7 +380,8 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 }
 
 void TQEV_Pixmerge_Main::FormCreate() {
-    lbpImageAdjustmentsMain_->setGeometry(rect());
+    lbpImageAdjustmentsMain_->setGeometry(0, AHMMainMenu1_->height(), width(),
+                                          height() - AHMMainMenu1_->height());
     BlendImages();
     TfcBitmapOptions& options = fciBlendedImage_->Core().BitmapOptions();
     for (TAdjustment adjustment : {TAdjustment::Blend, TAdjustment::Contrast, TAdjustment::Saturation,
@@ -343,6 +416,69 @@ void TQEV_Pixmerge_Main::BlendImages() {
     core.Picture().SetGraphic(&mainPicture_);
     core.BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
     ApplyBlendAmount();
+}
+
+std::unique_ptr<TBitmap> TQEV_Pixmerge_Main::ChooseAndLoadPicture() {
+    const auto path = Dialogs().ChooseFileToOpen("Open Bitmap File", "Bitmap (*.bmp)", openImageFolder_);
+    if (!path) return nullptr;
+    openImageFolder_ = QFileInfo(*path).absolutePath();
+    try {
+        return LoadImageFile(path->toStdString(), TLoadOptions{});
+    } catch (const std::exception& error) {
+        ShowError(error);
+        return nullptr;
+    }
+}
+
+void TQEV_Pixmerge_Main::ShowError(const std::exception& error) {
+    Dialogs().ShowMessage(kApplicationTitle, QString::fromUtf8(error.what()), QMessageBox::Critical);
+}
+
+void TQEV_Pixmerge_Main::LoadMainImage() {
+    const std::unique_ptr<TBitmap> picture = ChooseAndLoadPicture();
+    if (!picture) return;
+    mainPicture_.LoadFromBitmap(*picture);
+    imgMainImage_->setPixmap(PixmapOf(mainPicture_));
+    fciBlendedImage_->Core().Picture().SetGraphic(&mainPicture_);
+    ApplyBlendAmount();
+}
+
+void TQEV_Pixmerge_Main::LoadOverlayImage() {
+    const std::unique_ptr<TBitmap> picture = ChooseAndLoadPicture();
+    if (!picture) return;
+    overlayPicture_.LoadFromBitmap(*picture);
+    imgOverlayImage_->setPixmap(PixmapOf(overlayPicture_));
+    fciBlendedImage_->Core().BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
+    ApplyBlendAmount();
+}
+
+void TQEV_Pixmerge_Main::CopyBlendedImage() {
+    QGuiApplication::clipboard()->setImage(ImageOf(fciBlendedImage_->Core().WorkBitmap()).copy());
+}
+
+void TQEV_Pixmerge_Main::WrapBlendedImage() {
+    CopyBlendedImage();
+    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
+    if (image.isNull()) {
+        Dialogs().ShowMessage(kApplicationTitle, "No bitmap image has been copied to the Clipboard...",
+                              QMessageBox::NoIcon);
+        return;
+    }
+    mainPicture_.SetSize(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(mainPicture_.Bits() + y * mainPicture_.BytesPerRow(), image.constScanLine(y),
+                    std::size_t(3 * image.width()));
+    imgMainImage_->setPixmap(PixmapOf(mainPicture_));
+}
+
+void TQEV_Pixmerge_Main::SaveBlendedImage() {
+    const auto path = Dialogs().ChooseFileToSave(QString(), "Bitmap files (*.bmp)", "bmp");
+    if (!path) return;
+    try {
+        fciBlendedImage_->Core().WorkBitmap().SaveToFile(path->toStdString());
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
 }
 
 TQEV_Pixmerge_Main::TGroupControls& TQEV_Pixmerge_Main::Group(TAdjustment adjustment) {

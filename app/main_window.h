@@ -5,14 +5,19 @@
 // style and flip selectors.
 
 #include "app/adjustment_groups.h"
+#include "engine/bitmap.h"
 #include "engine/fc_bitmap.h"
 
 #include <QWidget>
 
 #include <array>
+#include <exception>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QMenuBar;
 
 namespace pixmerge {
 
@@ -52,6 +57,16 @@ public:
     void ResetStyleCombos();
     // The main picture into the imager, the overlay into its blend bitmap, and a fresh run.
     void BlendImages();
+    // A picture file chosen in the open dialog into the main picture and the imager.
+    void LoadMainImage();
+    // A picture file chosen in the open dialog into the overlay picture and the blend bitmap.
+    void LoadOverlayImage();
+    // The work bitmap onto the clipboard.
+    void CopyBlendedImage();
+    // The work bitmap, through the clipboard, into the main picture.
+    void WrapBlendedImage();
+    // The work bitmap into a bitmap file chosen in the save dialog.
+    void SaveBlendedImage();
 
 protected:
     bool event(QEvent* event) override;
@@ -62,11 +77,15 @@ private:
         TiSwitchSlider* slider;
     };
 
+    void BuildMenuBar();
     void BuildImagePanes(QWidget* parent);
     void BuildAdjustmentGroups(QWidget* parent);
     void BuildOptionControls(QWidget* parent);
     void FormCreate();
     void FormActivate();
+    // The open dialog's file, loaded; nothing when the user cancels or the load fails.
+    std::unique_ptr<TBitmap> ChooseAndLoadPicture();
+    void ShowError(const std::exception& error);
     // Every knob operation except the blend's, which does not repaint.
     void ApplyKnob(TAdjustment adjustment);
     void Step(TAdjustment adjustment);
@@ -74,6 +93,11 @@ private:
 
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
+    QMenuBar* AHMMainMenu1_ = nullptr;
+    QLabel* imgMainImage_ = nullptr;
+    QLabel* imgOverlayImage_ = nullptr;
+    // The open dialog's folder: the folder of the last file chosen in it.
+    QString openImageFolder_;
     QWidget* lbpImageAdjustmentsMain_ = nullptr;
     QWidget* lmd_spnlImages_ = nullptr;
     TfcImager* fciBlendedImage_ = nullptr;

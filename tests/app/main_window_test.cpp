@@ -52,7 +52,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_EQ(window.windowTitle(), "  QEV Pixmerge  ");
-    EXPECT_EQ(window.size(), QSize(692, 546));
+    EXPECT_EQ(window.size(), QSize(692, 546 + Control<QWidget>("AHMMainMenu1").height()));
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(window.MainPicture().Width(), 640);
     EXPECT_EQ(window.MainPicture().Height(), 480);

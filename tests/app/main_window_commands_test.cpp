@@ -1,0 +1,234 @@
+// The main window's menu bar and its picture commands, with the dialogs answered
+// by the test: loading, blending, the clipboard, wrapping back and saving.
+
+#include "app/main_window.h"
+
+#include "codecs/image_file.h"
+#include "imager/imager.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+
+namespace pixmerge {
+namespace {
+
+struct TMessage {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// Answers each file dialog with the next file in line and records the messages.
+class TAnsweringDialogs : public TDialogs {
+public:
+    std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
+                                            const QString&) override {
+        openTitle = title;
+        openFilter = filter;
+        return Next();
+    }
+    std::optional<QString> ChooseFileToSave(const QString&, const QString& filter,
+                                            const QString& defaultExtension) override {
+        saveFilter = filter;
+        saveExtension = defaultExtension;
+        return Next();
+    }
+    void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) override {
+        messages.push_back({caption, text, icon});
+    }
+
+    std::deque<std::optional<QString>> files;
+    std::vector<TMessage> messages;
+    QString openTitle, openFilter, saveFilter, saveExtension;
+
+private:
+    std::optional<QString> Next() {
+        if (files.empty()) return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+bool SamePixels(const TfcBitmap& a, const TfcBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(3 * a.Width())) != 0) return false;
+    return true;
+}
+
+// A picture of one colour with a different top-left pixel.
+void Paint(TfcBitmap& bitmap, int width, int height, TfcPixel colour) {
+    bitmap.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.ScanLine(y)[x] = colour;
+    bitmap.ScanLine(0)[0] = TfcPixel{1, 2, 3};
+}
+
+class MainWindowCommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        Paint(mainFile, 30, 20, TfcPixel{200, 100, 50});
+        mainFile.SaveToFile(Path("main.bmp").toStdString());
+        Paint(overlayFile, 12, 8, TfcPixel{10, 250, 90});
+        TBitmap overlay;
+        overlayFile.SaveToBitmap(overlay);
+        SaveImageFile(Path("overlay.png").toStdString(), TImageFileFormat::Png, overlay, TSaveOptions{});
+    }
+
+    QString Path(const char* name) const { return folder.filePath(name); }
+
+    QAction& Entry(const char* name) {
+        auto* action = window.findChild<QAction*>(name);
+        EXPECT_NE(action, nullptr) << name;
+        return *action;
+    }
+
+    void Run(const char* entry, std::optional<QString> file = std::nullopt) {
+        if (file) dialogs.files.push_back(file);
+        Entry(entry).trigger();
+    }
+
+    const TfcBitmap& WorkBitmap() { return window.BlendedImage().Core().WorkBitmap(); }
+
+    TAnsweringDialogs dialogs;
+    TDialogsOverride override_{dialogs};
+    QTemporaryDir folder;
+    TfcBitmap mainFile;
+    TfcBitmap overlayFile;
+    TQEV_Pixmerge_Main window;
+};
+
+TEST_F(MainWindowCommandsTest, MenuBarHasEveryEntryInItsPlace) {
+    const auto* bar = window.findChild<QMenuBar*>("AHMMainMenu1");
+    ASSERT_NE(bar, nullptr);
+    QStringList captions;
+    for (const QAction* action : bar->actions())
+        captions << action->text();
+    EXPECT_EQ(captions.join("|"), "Pix&merge...|Image&Converter|&Help");
+    EXPECT_EQ(bar->actions()[0]->menu()->objectName(), "ahm_mnuPixmerge");
+
+    QStringList pixmerge;
+    for (const QAction* action : bar->actions()[0]->menu()->actions())
+        pixmerge << (action->isSeparator() ? action->objectName() : action->text());
+    EXPECT_EQ(pixmerge.join("|"),
+              "Load &Main Image|Load &Overlay Image|ahm_mnuPixmergeDash1|&Save Blended Image to File|"
+              "ahm_mnuPixmergeDash2|&Copy Blended Image to Clipboard|&Wrap Blended Image Back Into Main "
+              "Image|ahm_mnuPixmergeDash3|&Quit");
+    EXPECT_EQ(Entry("ahm_mnuLoadAlphaBlendingOverlay").statusTip(),
+              "Load the overlay image to be blended with the main image...");
+    EXPECT_EQ(Entry("ahm_mnuSaveBlendedImageToFile").toolTip(), "Save the final image to file...");
+    EXPECT_EQ(Entry("ahm_mnuHelpSendMail").text(), "&Send mail to Tolvane");
+    EXPECT_EQ(Entry("ahm_mnuImageConverter").menu(), nullptr);
+
+    // The client area keeps its size under the menu bar.
+    EXPECT_EQ(window.findChild<QWidget*>("lbpImageAdjustmentsMain")->geometry(),
+              QRect(0, bar->height(), 692, 546));
+}
+
+TEST_F(MainWindowCommandsTest, LoadsMainAndOverlayAndBlendsThem) {
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    EXPECT_EQ(dialogs.openTitle, "Open Bitmap File");
+    EXPECT_EQ(dialogs.openFilter, "Bitmap (*.bmp)");
+    EXPECT_TRUE(SamePixels(window.MainPicture(), mainFile));
+    EXPECT_TRUE(SamePixels(WorkBitmap(), mainFile));
+
+    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("overlay.png"));
+    EXPECT_TRUE(SamePixels(window.OverlayPicture(), overlayFile));
+    EXPECT_TRUE(SamePixels(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap(), overlayFile));
+    // The blend knob at 0 leaves the main picture unblended; a full blend shows the overlay's colour.
+    EXPECT_TRUE(SamePixels(WorkBitmap(), mainFile));
+    window.BlendedImage().Core().BitmapOptions().AlphaBlend().SetAmount(255);
+    EXPECT_EQ(WorkBitmap().Width(), 30);
+    EXPECT_NEAR(WorkBitmap().ScanLine(10)[20].Green, 250, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowCommandsTest, ACancelledDialogChangesNothing) {
+    Run("ahm_mnuPixmergeLoadMainImage");
+    Run("ahm_mnuSaveBlendedImageToFile");
+    EXPECT_EQ(window.MainPicture().Width(), 640);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowCommandsTest, AFailedLoadLeavesThePicturesAndShowsTheError) {
+    std::ofstream(Path("broken.bmp").toStdString()) << "BM not a bitmap";
+    Run("ahm_mnuPixmergeLoadMainImage", Path("broken.bmp"));
+    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("broken.bmp"));
+    EXPECT_EQ(window.MainPicture().Width(), 640);
+    EXPECT_EQ(window.OverlayPicture().Width(), 320);
+    EXPECT_EQ(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap().Width(), 320);
+    EXPECT_TRUE(SamePixels(WorkBitmap(), window.MainPicture()));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].caption, "QEV Pixmerge");
+    EXPECT_TRUE(dialogs.messages[0].text.contains("broken.bmp")) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(MainWindowCommandsTest, CopyPutsTheWorkBitmapOnTheClipboard) {
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    Run("ahm_mnuCopyBlendedImageToClipboard");
+    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
+    ASSERT_EQ(image.size(), QSize(30, 20));
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(std::memcmp(image.constScanLine(y), WorkBitmap().ScanLine(y), 3 * 30), 0) << y;
+}
+
+TEST_F(MainWindowCommandsTest, WrapTakesTheBlendedImageAsMainAndBlendsAgainOnADoubleClick) {
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("overlay.png"));
+    window.BlendedImage().Core().BitmapOptions().AlphaBlend().SetAmount(128);
+    TfcBitmap blended;
+    blended.Assign(&WorkBitmap());
+
+    Run("ahm_mnuWrapBlendedImageBackToMainImage");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(SamePixels(window.MainPicture(), blended));
+    EXPECT_TRUE(SamePixels(WorkBitmap(), blended));
+
+    // A double click blends the overlay into the wrapped picture once more, at the knob's amount.
+    window.BlendedImage().Core().BitmapOptions().AlphaBlend().SetBitmap(mainFile);
+    QTest::mouseDClick(&window.BlendedImage(), Qt::LeftButton);
+    EXPECT_TRUE(SamePixels(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap(), overlayFile));
+    EXPECT_TRUE(SamePixels(WorkBitmap(), blended));
+}
+
+TEST_F(MainWindowCommandsTest, SaveWritesTheWorkBitmapAndAFailedSaveKeepsTheOldFile) {
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    std::ofstream(Path("out.bmp").toStdString()) << "old";
+    Run("ahm_mnuSaveBlendedImageToFile", Path("out.bmp"));
+    EXPECT_EQ(dialogs.saveFilter, "Bitmap files (*.bmp)");
+    EXPECT_EQ(dialogs.saveExtension, "bmp");
+    TfcBitmap saved;
+    saved.LoadFromFile(Path("out.bmp").toStdString());
+    EXPECT_TRUE(SamePixels(saved, WorkBitmap()));
+
+    Run("ahm_mnuSaveBlendedImageToFile", Path("missing/out.bmp"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    saved.LoadFromFile(Path("out.bmp").toStdString());
+    EXPECT_TRUE(SamePixels(saved, WorkBitmap()));
+}
+
+TEST_F(MainWindowCommandsTest, QuitClosesTheWindow) {
+    window.show();
+    Run("ahm_mnuPixmergeClose");
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace pixmerge
