@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include <QMessageBox>
+#include "platform/dialogs.h"
 
 #include <exception>
 
@@ -14,7 +14,7 @@ bool TPixmergeApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, applicationName(), QString::fromUtf8(error.what()));
+        Dialogs().ShowMessage(applicationName(), QString::fromUtf8(error.what()), QMessageBox::Critical);
     }
     return false;
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -116,13 +117,28 @@ QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items)
 QAction* MenuEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint = {}) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
-    action->setToolTip(hint.isEmpty() ? QString(caption).remove('&') : hint);
-    action->setStatusTip(hint);
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
     return action;
 }
 
 void Divider(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(name);
+}
+
+// White text on a transparent face.
+QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFlat(true);
+    button->setFont(Font({"DejaVu Sans"}, 11, false, false));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
+    return button;
 }
 
 QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture) {
@@ -260,6 +276,9 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     }
 
     auto* captionStrip = Child(blendedPane, "lbpBlendedImageTop", QRect(0, 0, 657, 37));
+    auto* blendButton =
+        ShadowButton(captionStrip, "vr_sbtnBlendImages", "Blend Images", QRect(11, 5, 116, 26));
+    connect(blendButton, &QPushButton::clicked, this, &TQEV_Pixmerge_Main::BlendImages);
     auto* caption = Label3D(captionStrip, "elBlendedImageCaption", " Blended Image      (Main + Overlay)",
                             QRect(138, 6, 363, 28), 19);
     caption->setAlignment(Qt::AlignCenter);
@@ -283,7 +302,8 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
         "only the Main Image, a value of 255 will show only the Overlay Image. Values in between 0-255 will "
         "show of the Main Image or the Overlay Image.";
     fciBlendedImage_->setToolTip(hint);
-    for (QWidget* widget : {captionStrip, static_cast<QWidget*>(caption), static_cast<QWidget*>(pointer)})
+    for (QWidget* widget : {captionStrip, static_cast<QWidget*>(caption), static_cast<QWidget*>(pointer),
+                            static_cast<QWidget*>(blendButton)})
         widget->setToolTip(hint);
     TfcImagerCore& core = fciBlendedImage_->Core();
     core.SetDrawStyle(TfcImagerDrawStyle::dsStretch);
@@ -353,6 +373,10 @@ void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
 }
 
 void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
+    auto* wrapButton = ShadowButton(parent, "vr_sbtnWrapBlendedImageToMainImage", "Wrap Back Into Main Image",
+                                    QRect(281, 455, 150, 26));
+    wrapButton->setToolTip("The Main Image will be replaced by the Blended Image.");
+    connect(wrapButton, &QPushButton::clicked, this, &TQEV_Pixmerge_Main::WrapBlendedImage);
     lmd_chkEmbossed_ = CheckBox(parent, "lmd_chkEmbossed", "Embossed ", QRect(36, 456, 88, 23));
     lmd_chkInverted_ = CheckBox(parent, "lmd_chkInverted", "Inverted ", QRect(160, 456, 82, 23));
     for (QCheckBox* box : {lmd_chkEmbossed_, lmd_chkInverted_}) {

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/widgets/knob.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,6 +207,21 @@ TEST_F(MainWindowCommandsTest, WrapTakesTheBlendedImageAsMainAndBlendsAgainOnADo
     QTest::mouseDClick(&window.BlendedImage(), Qt::LeftButton);
     EXPECT_TRUE(SamePixels(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap(), overlayFile));
     EXPECT_TRUE(SamePixels(WorkBitmap(), blended));
+}
+
+TEST_F(MainWindowCommandsTest, TheButtonsWrapBackAndBlendOnceMore) {
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("overlay.png"));
+    window.findChild<TiKnob*>("ikAlphaBlend")->SetPosition(128);
+    TfcBitmap blended;
+    blended.Assign(&WorkBitmap());
+
+    QTest::mouseClick(window.findChild<QPushButton*>("vr_sbtnWrapBlendedImageToMainImage"), Qt::LeftButton);
+    EXPECT_TRUE(SamePixels(window.MainPicture(), blended));
+    QTest::mouseClick(window.findChild<QPushButton*>("vr_sbtnBlendImages"), Qt::LeftButton);
+    EXPECT_FALSE(SamePixels(WorkBitmap(), blended));
+    // The overlay's green once more into the wrapped picture.
+    EXPECT_GT(WorkBitmap().ScanLine(10)[20].Green, blended.ScanLine(10)[20].Green);
 }
 
 TEST_F(MainWindowCommandsTest, SaveWritesTheWorkBitmapAndAFailedSaveKeepsTheOldFile) {
