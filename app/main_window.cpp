@@ -285,7 +285,14 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     auto* pointer =
         Label3D(captionStrip, "elBlendedImagePointer", QString(QChar(0x2193)), QRect(300, 8, 30, 23), 21);
 
+    lmd_chkShrinkToFit_ =
+        CheckBox(captionStrip, "lmd_chkShrinkToFit", "Shrink to fit ", QRect(526, 8, 111, 23));
+    lmd_chkShrinkToFit_->setToolTip("Shrink the blended image so it can fit into this window.");
+    connect(lmd_chkShrinkToFit_, &QCheckBox::toggled, this, &TQEV_Pixmerge_Main::UpdateBlendedImageLayout);
+    connect(lmd_chkShrinkToFit_, &QCheckBox::clicked, this, &TQEV_Pixmerge_Main::UpdateBlendedImageLayout);
+
     auto* scrollBox = new TScrollBox(blendedPane);
+    LMDScrollBox1_ = scrollBox;
     scrollBox->setObjectName("LMDScrollBox1");
     scrollBox->setGeometry(0, 37, 657, 209 - 37);
     scrollBox->setFrameShadow(QFrame::Sunken);
@@ -428,6 +435,7 @@ void TQEV_Pixmerge_Main::FormCreate() {
 
 void TQEV_Pixmerge_Main::FormActivate() {
     ResetStyleCombos();
+    UpdateBlendedImageLayout();
 }
 
 bool TQEV_Pixmerge_Main::event(QEvent* event) {
@@ -503,6 +511,15 @@ void TQEV_Pixmerge_Main::SaveBlendedImage() {
     } catch (const std::exception& error) {
         ShowError(error);
     }
+}
+
+void TQEV_Pixmerge_Main::UpdateBlendedImageLayout() {
+    const bool shrink = lmd_chkShrinkToFit_->isChecked();
+    // Shrunk, the scrolled area follows the scroll box and nothing scrolls.
+    LMDScrollBox1_->setWidgetResizable(shrink);
+    const QSize size = shrink ? LMDScrollBox1_->maximumViewportSize() : QSize(800, 600);
+    LMDScrollBox1_->widget()->resize(size);
+    fciBlendedImage_->Core().SetBounds(0, 0, size.width(), size.height());
 }
 
 TQEV_Pixmerge_Main::TGroupControls& TQEV_Pixmerge_Main::Group(TAdjustment adjustment) {

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenuBar;
+class QScrollArea;
 
 namespace pixmerge {
 
@@ -67,6 +68,9 @@ public:
     void WrapBlendedImage();
     // The work bitmap into a bitmap file chosen in the save dialog.
     void SaveBlendedImage();
+    // The blended image at the scroll box's top left: its whole client area with
+    // "Shrink to fit" checked, otherwise 800 x 600 and scrolled.
+    void UpdateBlendedImageLayout();
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +104,8 @@ private:
     QString openImageFolder_;
     QWidget* lbpImageAdjustmentsMain_ = nullptr;
     QWidget* lmd_spnlImages_ = nullptr;
+    QCheckBox* lmd_chkShrinkToFit_ = nullptr;
+    QScrollArea* LMDScrollBox1_ = nullptr;
     TfcImager* fciBlendedImage_ = nullptr;
     std::array<TGroupControls, 6> groups_{};
     std::array<QWidget*, 6> groupBoxes_{};

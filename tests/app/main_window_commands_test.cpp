@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -239,6 +242,20 @@ TEST_F(MainWindowCommandsTest, SaveWritesTheWorkBitmapAndAFailedSaveKeepsTheOldF
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
     saved.LoadFromFile(Path("out.bmp").toStdString());
     EXPECT_TRUE(SamePixels(saved, WorkBitmap()));
+}
+
+TEST_F(MainWindowCommandsTest, ShrinkToFitSizesTheBlendedImageToTheScrollBox) {
+    auto* scrollBox = window.findChild<QScrollArea*>("LMDScrollBox1");
+    auto* shrink = window.findChild<QCheckBox*>("lmd_chkShrinkToFit");
+    window.show();
+    QTest::mouseClick(shrink, Qt::LeftButton, {}, QPoint(4, shrink->height() / 2));
+    ASSERT_TRUE(shrink->isChecked());
+    EXPECT_EQ(window.BlendedImage().geometry(), QRect(QPoint(0, 0), scrollBox->maximumViewportSize()));
+    EXPECT_EQ(scrollBox->verticalScrollBar()->maximum(), 0);
+
+    shrink->setChecked(false);
+    EXPECT_EQ(window.BlendedImage().geometry(), QRect(0, 0, 800, 600));
+    EXPECT_GT(scrollBox->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(MainWindowCommandsTest, QuitClosesTheWindow) {
