@@ -2,7 +2,8 @@
 // TQEV_Pixmerge_Main: the main window. The main and overlay pictures, the
 // blended image fciBlendedImage, and the adjustment controls that drive its
 // effect settings: six knob-and-slider groups, two check boxes and the draw
-// style and flip selectors.
+// style and flip selectors. The menu bar and two buttons run the picture
+// commands: load, blend, copy, wrap back and save.
 
 #include "app/adjustment_groups.h"
 #include "engine/bitmap.h"
