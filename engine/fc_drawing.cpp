@@ -4,6 +4,7 @@
 #include "fc_bitmap.h"
 
 #include "parallel.h"
+#include "vector_clones.h"
 
 #include <bit>
 #include <cstdint>
@@ -91,15 +92,6 @@ struct ExpandedRow {
     int sourceRow = -1;  // none yet
     std::vector<std::uint8_t> left, right;
 };
-
-// On x86-64 the row kernel is also built for AVX-512, AVX2 and SSE4.2 (plain x86-64 lacks a
-// 32-bit vector multiply); the best one the processor has is chosen when the program starts.
-#if defined(__x86_64__)
-#define PIXMERGE_VECTOR_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "arch=x86-64-v2", "default")))
-#else
-#define PIXMERGE_VECTOR_CLONES
-#endif
 
 // One target row of the resample, byte by byte: a0 and a1 are the upper source row's left and
 // right neighbours, b0 and b1 the lower row's, fraction the column's fraction, wy the row's.

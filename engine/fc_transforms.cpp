@@ -8,6 +8,7 @@
 #include "fc_bitmap.h"
 
 #include "parallel.h"
+#include "vector_clones.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -143,12 +144,6 @@ void MirrorRow(std::uint8_t* row, int width) {
 }
 
 // ---- Rotate -----------------------------------------------------------------------
-
-#if defined(__x86_64__)
-#define PIXMERGE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define PIXMERGE_VECTOR_CLONES
-#endif
 
 // What every Rotate row needs: per column tx * c and tx * s, per row ty * s and ty * c, the
 // extended products of the per-pixel formula, and the same values as doubles.

@@ -7,20 +7,11 @@
 // code; where a result depends on a whole pixel (gray, key colour), the value is formed at the
 // pixel's first byte and then spread to its three bytes.
 
+#include "vector_clones.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-// Hot row kernels are also built for AVX-512, AVX2 and SSE4.2 on x86-64; the best one the
-// processor has is chosen when the program starts.
-#ifndef PIXMERGE_VECTOR_CLONES
-#if defined(__x86_64__)
-#define PIXMERGE_VECTOR_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "arch=x86-64-v2", "default")))
-#else
-#define PIXMERGE_VECTOR_CLONES
-#endif
-#endif
 
 namespace pixmerge::runs {
 
