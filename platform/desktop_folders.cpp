@@ -1,0 +1,25 @@
+#include "platform/desktop_folders.h"
+
+#include <QDir>
+
+namespace pixmerge {
+namespace {
+
+// The variable's folder, or fallback below the home folder when it is unset, empty or relative (the XDG
+// rules say a relative path is to be ignored; QStandardPaths does not).
+QString XdgFolder(const char* variable, const QString& fallback) {
+    const QString folder = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + u'/' + fallback;
+}
+
+}  // namespace
+
+QString SettingsFolder() {
+    return QDir::cleanPath(XdgFolder("XDG_CONFIG_HOME", ".config") + "/Tolvane");
+}
+
+QString UserWallpaperFolder() {
+    return QDir::cleanPath(XdgFolder("XDG_DATA_HOME", ".local/share") + "/backgrounds");
+}
+
+}  // namespace pixmerge
