@@ -1,11 +1,16 @@
 #include "app/main_window.h"
 
 #include "app/artwork/artwork.h"
+#include "app/picture_pixmaps.h"
+#include "app/wallpaper.h"
 #include "app/widgets/knob.h"
+#include "app/widgets/side_bar_menu.h"
 #include "app/widgets/switch_slider.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
+#include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
+#include "platform/registry_store.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -21,9 +26,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QWheelEvent>
 
 #include <cstring>
@@ -47,16 +54,6 @@ QFont Font(const QStringList& families, int pixelSize, bool bold, bool italic) {
 
 QFont ComicFont() {
     return Font({"Comic Neue", "DejaVu Sans"}, 13, true, true);
-}
-
-// The bitmap's pixels in place, without a copy.
-QImage ImageOf(const TfcBitmap& bitmap) {
-    return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(),
-                  QImage::Format_BGR888);
-}
-
-QPixmap PixmapOf(const TfcBitmap& bitmap) {
-    return QPixmap::fromImage(ImageOf(bitmap));
 }
 
 const QString kApplicationTitle = "QEV Pixmerge";
@@ -189,8 +186,9 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
 
     BuildMenuBar();
     // The client area lies under the menu bar.
-    const int menuHeight = AHMMainMenu1_->height();
+    const int menuHeight = menuStrip_->height();
     setFixedSize(692, 546 + menuHeight);
+    menuStrip_->setGeometry(0, 0, 692, menuHeight);
     lbpImageAdjustmentsMain_ = Child(this, "lbpImageAdjustmentsMain", QRect(0, menuHeight, 692, 537));
     TfcBitmap texture;
     artwork::DrawPanelTexture(texture);
@@ -204,15 +202,27 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     BuildImagePanes(lbpImageAdjustmentsMain_);
     BuildAdjustmentGroups(lbpImageAdjustmentsMain_);
     BuildOptionControls(lbpImageAdjustmentsMain_);
-    FormCreate();
+    PlaceAtScreenCentre();
+    // A failing step skips the rest of the start-up steps; the window opens all the same.
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
+void TQEV_Pixmerge_Main::PlaceAtScreenCentre() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TQEV_Pixmerge_Main::BuildMenuBar() {
-    AHMMainMenu1_ = new QMenuBar(this);
+    menuStrip_ = new TCentredMenuBar(this);
+    menuStrip_->setObjectName("AHMMainMenu1Strip");
+    AHMMainMenu1_ = &menuStrip_->MenuBar();
     AHMMainMenu1_->setObjectName("AHMMainMenu1");
-    AHMMainMenu1_->setNativeMenuBar(false);
 
-    QMenu* pixmerge = AHMMainMenu1_->addMenu("Pix&merge...");
+    QMenu* pixmerge = menuStrip_->AddMenu("Pix&merge...", " Pixmerge");
     pixmerge->setObjectName("ahm_mnuPixmerge");
     connect(MenuEntry(pixmerge, "ahm_mnuPixmergeLoadMainImage", "Load &Main Image", "Load the main image."),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::LoadMainImage);
@@ -235,7 +245,7 @@ void TQEV_Pixmerge_Main::BuildMenuBar() {
     QAction* converter = AHMMainMenu1_->addAction("Image&Converter");
     converter->setObjectName("ahm_mnuImageConverter");
 
-    QMenu* help = AHMMainMenu1_->addMenu("&Help");
+    QMenu* help = menuStrip_->AddMenu("&Help", " Help");
     help->setObjectName("ahm_mnuHelp");
     MenuEntry(help, "ahm_mnuHelpContents", "&Contents");
     Divider(help, "ahm_mnuHelpDash1");
@@ -243,19 +253,30 @@ void TQEV_Pixmerge_Main::BuildMenuBar() {
     MenuEntry(help, "ahm_mnuHelpSendMail", "&Send mail to Tolvane");
     Divider(help, "ahm_mnuHelpDash2");
     MenuEntry(help, "ahm_mnuHelpAbout", "&About");
-
-    AHMMainMenu1_->setGeometry(0, 0, 692, AHMMainMenu1_->sizeHint().height());
+    menuStrip_->CentreEntries();
 }
 
 void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
-    lmd_spnlImages_ = Child(parent, "lmd_spnlImages", QRect(16, 23, 657, 310));
-    // Two locked one-pixel bars: 328 from the left in the top row, 100 from the top.
-    auto* mainPane = Child(lmd_spnlImages_, "LMDSplitterPane2", QRect(0, 0, 328, 100));
-    auto* overlayPane = Child(lmd_spnlImages_, "LMDSplitterPane1", QRect(329, 0, 328, 100));
-    auto* blendedPane = Child(lmd_spnlImages_, "LMDSplitterPane3", QRect(0, 101, 657, 209));
+    // Two locked one-pixel bars: 100 from the top, and 328 from the left in the top row.
+    lmd_spnlImages_ = new QSplitter(Qt::Vertical, parent);
+    lmd_spnlImages_->setObjectName("lmd_spnlImages");
+    lmd_spnlImages_->setGeometry(16, 23, 657, 310);
+    auto* topRow = new QSplitter(Qt::Horizontal);
+    auto* mainPane = Child(topRow, "LMDSplitterPane2", QRect());
+    auto* overlayPane = Child(topRow, "LMDSplitterPane1", QRect());
+    lmd_spnlImages_->addWidget(topRow);
+    auto* blendedPane = Child(lmd_spnlImages_, "LMDSplitterPane3", QRect());
+    lmd_spnlImages_->addWidget(blendedPane);
+    for (QSplitter* splitter : {lmd_spnlImages_, topRow}) {
+        splitter->setHandleWidth(1);
+        splitter->setChildrenCollapsible(false);
+        splitter->handle(1)->setEnabled(false);
+    }
+    for (QWidget* pane : {mainPane, overlayPane, blendedPane})
+        pane->setFixedSize(pane == blendedPane ? QSize(657, 209) : QSize(328, 100));
 
     imgMainImage_ = PictureView(mainPane, "imgMainImage", mainPicture_);
-    imgMainImage_->setGeometry(mainPane->rect());
+    imgMainImage_->setGeometry(0, 0, 328, 100);
     imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
     imgOverlayImage_->setGeometry(0, 0, 328, 100 - 29);
     imgOverlayImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -282,8 +303,8 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     auto* caption = Label3D(captionStrip, "elBlendedImageCaption", " Blended Image      (Main + Overlay)",
                             QRect(138, 6, 363, 28), 19);
     caption->setAlignment(Qt::AlignCenter);
-    auto* pointer =
-        Label3D(captionStrip, "elBlendedImagePointer", QString(QChar(0x2193)), QRect(300, 8, 30, 23), 21);
+    // The arrow sits in the blanks of the caption, between its two halves.
+    Label3D(captionStrip, "elBlendedImagePointer", QString(QChar(0x2193)), QRect(300, 8, 30, 23), 21);
 
     lmd_chkShrinkToFit_ =
         CheckBox(captionStrip, "lmd_chkShrinkToFit", "Shrink to fit ", QRect(526, 8, 111, 23));
@@ -309,9 +330,6 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
         "only the Main Image, a value of 255 will show only the Overlay Image. Values in between 0-255 will "
         "show of the Main Image or the Overlay Image.";
     fciBlendedImage_->setToolTip(hint);
-    for (QWidget* widget : {captionStrip, static_cast<QWidget*>(caption), static_cast<QWidget*>(pointer),
-                            static_cast<QWidget*>(blendButton)})
-        widget->setToolTip(hint);
     TfcImagerCore& core = fciBlendedImage_->Core();
     core.SetDrawStyle(TfcImagerDrawStyle::dsStretch);
     core.SetPreProcess(true);
@@ -400,6 +418,22 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
     lmd_gbFlipImage_ = GroupBox(parent, "lmd_gbFlipImage", " Flip Image ", QRect(236, 482, 208, 51));
     lmd_cbxFlipImage_ = Selector(lmd_gbFlipImage_, "lmd_cbxFlipImage",
                                  {"Don't Flip", "Flip Horizontally", "Flip Vertically"});
+
+    lmd_chkSetAsDesktopWallpaper_ = CheckBox(parent, "lmd_chkSetAsDesktopWallpaper",
+                                             "Set as Desktop Wallpaper ", QRect(460, 456, 193, 23));
+    lmd_chkSetAsDesktopWallpaper_->setToolTip(
+        "Set as Windows Desktop wallpaper after the Blended Image has been saved...");
+    connect(lmd_chkSetAsDesktopWallpaper_, &QCheckBox::toggled, this,
+            &TQEV_Pixmerge_Main::ShowWallpaperOptions);
+    connect(lmd_chkSetAsDesktopWallpaper_, &QCheckBox::clicked, this,
+            &TQEV_Pixmerge_Main::ShowWallpaperOptions);
+    lmd_gbWallpaperDisplayStyle_ =
+        GroupBox(parent, "lmd_gbWallpaperDisplayStyle", " Wallpaper Display ", QRect(452, 482, 208, 51));
+    lmd_gbWallpaperDisplayStyle_->setToolTip("The Desktop wallpaper display style: Center, Tile or Stretch.");
+    lmd_cbxWallpaperDisplayStyle_ =
+        Selector(lmd_gbWallpaperDisplayStyle_, "lmd_cbxWallpaperDisplayStyle", {"Center", "Tile", "Stretch"});
+    lmd_cbxWallpaperDisplayStyle_->setToolTip(
+        "Select the display mode of the Desktop wallpaper: Center, Tile or Stretch...");
     // A user's choice runs the operation twice (as a click and as a change); choices
     // made from code are made with the signals blocked and run nothing.
     for (QComboBox* combo : {lmd_cbxBitmapDrawStyle_, lmd_cbxFlipImage_}) {
@@ -411,6 +445,8 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 }
 
 void TQEV_Pixmerge_Main::FormCreate() {
+    lmd_gbWallpaperDisplayStyle_->hide();
+    // The about box's version text is set with the Help menu.
     lbpImageAdjustmentsMain_->setGeometry(0, AHMMainMenu1_->height(), width(),
                                           height() - AHMMainMenu1_->height());
     BlendImages();
@@ -429,8 +465,23 @@ void TQEV_Pixmerge_Main::FormCreate() {
                                     first.height());
     lmd_gbBitmapDrawStyle_->move(groupBoxes_[0]->x(), lmd_gbBitmapDrawStyle_->y());
     lmd_gbFlipImage_->move(groupBoxes_[2]->x(), lmd_gbFlipImage_->y());
+    lmd_gbWallpaperDisplayStyle_->move(groupBoxes_[4]->x(), lmd_gbWallpaperDisplayStyle_->y());
 
+    openImageFolder_ = ReadWindowsFolder();
+    for (const char* name :
+         {"vr_sbtnBlendImages", "lbpBlendedImageTop", "elBlendedImageCaption", "elBlendedImagePointer"})
+        findChild<QWidget*>(name)->setToolTip(fciBlendedImage_->toolTip());
     QCoreApplication::processEvents();
+}
+
+// Without a stored "WinDir" the user's wallpaper folder stands in: no folder is named "C:\Win98" here.
+QString TQEV_Pixmerge_Main::ReadWindowsFolder() {
+    TRegistryStore RegistryStore_SystemWinDir(TRegistryRoot::HKEY_LOCAL_MACHINE,
+                                              "Software\\Microsoft\\Windows\\CurrentVersion");
+    RegistryStore_SystemWinDir.Open();
+    const QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
+    RegistryStore_SystemWinDir.Close();
+    return folder;
 }
 
 void TQEV_Pixmerge_Main::FormActivate() {
@@ -510,6 +561,15 @@ void TQEV_Pixmerge_Main::SaveBlendedImage() {
         fciBlendedImage_->Core().WorkBitmap().SaveToFile(path->toStdString());
     } catch (const std::exception& error) {
         ShowError(error);
+        return;
+    }
+    if (!lmd_chkSetAsDesktopWallpaper_->isChecked()) return;
+    const QString file = QFileInfo(*path).absoluteFilePath();
+    switch (lmd_cbxWallpaperDisplayStyle_->currentIndex()) {
+        case 0: SetCenteredWallpaper(file); break;
+        case 1: SetTiledWallpaper(file); break;
+        case 2: SetStretchedWallpaper(file); break;
+        default: break;
     }
 }
 
@@ -610,8 +670,14 @@ void TQEV_Pixmerge_Main::ApplyFlip() {
 void TQEV_Pixmerge_Main::ResetStyleCombos() {
     const QSignalBlocker drawStyle(lmd_cbxBitmapDrawStyle_);
     const QSignalBlocker flip(lmd_cbxFlipImage_);
+    const QSignalBlocker wallpaper(lmd_cbxWallpaperDisplayStyle_);
     lmd_cbxBitmapDrawStyle_->setCurrentIndex(1);
     lmd_cbxFlipImage_->setCurrentIndex(0);
+    lmd_cbxWallpaperDisplayStyle_->setCurrentIndex(0);
+}
+
+void TQEV_Pixmerge_Main::ShowWallpaperOptions() {
+    lmd_gbWallpaperDisplayStyle_->setVisible(lmd_chkSetAsDesktopWallpaper_->isChecked());
 }
 
 }  // namespace pixmerge

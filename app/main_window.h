@@ -20,12 +20,14 @@ class QComboBox;
 class QLabel;
 class QMenuBar;
 class QScrollArea;
+class QSplitter;
 
 namespace pixmerge {
 
 class TfcImager;
 class TiKnob;
 class TiSwitchSlider;
+class TCentredMenuBar;
 
 class TQEV_Pixmerge_Main : public QWidget {
     Q_OBJECT
@@ -72,6 +74,8 @@ public:
     // The blended image at the scroll box's top left: its whole client area with
     // "Shrink to fit" checked, otherwise 800 x 600 and scrolled.
     void UpdateBlendedImageLayout();
+    // The wallpaper display group shows while "Set as Desktop Wallpaper" is checked.
+    void ShowWallpaperOptions();
 
 protected:
     bool event(QEvent* event) override;
@@ -88,6 +92,9 @@ private:
     void BuildOptionControls(QWidget* parent);
     void FormCreate();
     void FormActivate();
+    void PlaceAtScreenCentre();
+    // The open dialog's first folder.
+    QString ReadWindowsFolder();
     // The open dialog's file, loaded; nothing when the user cancels or the load fails.
     std::unique_ptr<TBitmap> ChooseAndLoadPicture();
     void ShowError(const std::exception& error);
@@ -98,13 +105,14 @@ private:
 
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
+    TCentredMenuBar* menuStrip_ = nullptr;
     QMenuBar* AHMMainMenu1_ = nullptr;
     QLabel* imgMainImage_ = nullptr;
     QLabel* imgOverlayImage_ = nullptr;
-    // The open dialog's folder: the folder of the last file chosen in it.
+    // The open dialog's folder: at first the Windows folder, then that of the last file chosen.
     QString openImageFolder_;
     QWidget* lbpImageAdjustmentsMain_ = nullptr;
-    QWidget* lmd_spnlImages_ = nullptr;
+    QSplitter* lmd_spnlImages_ = nullptr;
     QCheckBox* lmd_chkShrinkToFit_ = nullptr;
     QScrollArea* LMDScrollBox1_ = nullptr;
     TfcImager* fciBlendedImage_ = nullptr;
@@ -116,6 +124,9 @@ private:
     QWidget* lmd_gbFlipImage_ = nullptr;
     QComboBox* lmd_cbxBitmapDrawStyle_ = nullptr;
     QComboBox* lmd_cbxFlipImage_ = nullptr;
+    QCheckBox* lmd_chkSetAsDesktopWallpaper_ = nullptr;
+    QWidget* lmd_gbWallpaperDisplayStyle_ = nullptr;
+    QComboBox* lmd_cbxWallpaperDisplayStyle_ = nullptr;
 };
 
 }  // namespace pixmerge

@@ -15,8 +15,10 @@ void DrawSamplePicture(TfcBitmap& bitmap, int width, int height);
 void DrawMainSamplePicture(TfcBitmap& bitmap);
 void DrawOverlaySamplePicture(TfcBitmap& bitmap);
 
-// A quiet woven texture of 128 x 128 that tiles without a seam, for panels.
+// Quiet woven textures of 128 x 128 that tile without a seam: a dark one for
+// the window's panels and a pale one for drop-down menus.
 void DrawPanelTexture(TfcBitmap& bitmap);
+void DrawMenuTexture(TfcBitmap& bitmap);
 
 // The window icon, 64 x 64: two translucent discs overlapping.
 void DrawAppIcon(TfcBitmap& bitmap);

@@ -6,18 +6,33 @@
 
 namespace pixmerge::artwork {
 
-void DrawPanelTexture(TfcBitmap& bitmap) {
+namespace {
+
+// A woven cloth of 128 x 128 around a base colour; every term repeats every
+// 128 pixels, so the tile has no seam.
+void DrawWeave(TfcBitmap& bitmap, Rgb base, double strength) {
     constexpr int kSize = 128;
-    // Every term repeats every kSize pixels, so the tile has no seam.
-    Render(bitmap, kSize, kSize, [](double x, double y) {
+    Render(bitmap, kSize, kSize, [base, strength](double x, double y) {
         const double u = x / kSize, v = y / kSize;
         const double cloud = Fbm(u * 4, v * 4, 4, 4) - 0.5;
         const double warp = std::cos(2 * std::numbers::pi * 32 * u),
                      weft = std::cos(2 * std::numbers::pi * 32 * v);
         const double threads = Fbm(u * 64, v * 8, 2, 64) - 0.5 + Fbm(u * 8, v * 64, 2, 8) - 0.5;
-        const double light = 0.06 * cloud + 0.012 * warp * weft + 0.025 * threads;
-        return Rgb{0.75, 0.77, 0.81} + Rgb{1, 1, 1} * light;
+        const double light = 0.05 * cloud + 0.010 * warp * weft + 0.02 * threads;
+        return base + Rgb{0.8, 0.9, 1} * (strength * light);
     });
+}
+
+}  // namespace
+
+void DrawPanelTexture(TfcBitmap& bitmap) {
+    // Dark slate blue, so that the aqua and yellow captions stand out.
+    DrawWeave(bitmap, Rgb{0.12, 0.16, 0.26}, 1.0);
+}
+
+void DrawMenuTexture(TfcBitmap& bitmap) {
+    // Pale, so that navy menu text reads well.
+    DrawWeave(bitmap, Rgb{0.90, 0.92, 0.95}, 0.6);
 }
 
 void DrawAppIcon(TfcBitmap& bitmap) {

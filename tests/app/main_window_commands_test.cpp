@@ -7,6 +7,7 @@
 #include "codecs/image_file.h"
 #include "imager/imager.h"
 #include "platform/dialogs.h"
+#include "platform/registry_store.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,10 @@ struct TMessage {
 class TAnsweringDialogs : public TDialogs {
 public:
     std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
-                                            const QString&) override {
+                                            const QString& folder) override {
         openTitle = title;
         openFilter = filter;
+        openFolder = folder;
         return Next();
     }
     std::optional<QString> ChooseFileToSave(const QString&, const QString& filter,
@@ -56,7 +58,7 @@ public:
 
     std::deque<std::optional<QString>> files;
     std::vector<TMessage> messages;
-    QString openTitle, openFilter, saveFilter, saveExtension;
+    QString openTitle, openFilter, openFolder, saveFilter, saveExtension;
 
 private:
     std::optional<QString> Next() {
@@ -161,6 +163,26 @@ TEST_F(MainWindowCommandsTest, LoadsMainAndOverlayAndBlendsThem) {
     EXPECT_EQ(WorkBitmap().Width(), 30);
     EXPECT_NEAR(WorkBitmap().ScanLine(10)[20].Green, 250, 1);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowCommandsTest, TheOpenDialogStartsInTheStoredWindowsFolderElseTheWallpaperFolder) {
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME"), savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
+    qputenv("XDG_DATA_HOME", Path("data").toUtf8());
+    const auto openFolderOfANewWindow = [this] {
+        TQEV_Pixmerge_Main fresh;
+        fresh.findChild<QAction*>("ahm_mnuPixmergeLoadMainImage")->trigger();
+        return dialogs.openFolder;
+    };
+    EXPECT_EQ(openFolderOfANewWindow(), Path("data/backgrounds"));
+    TRegistryStore store(TRegistryRoot::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion");
+    store.Open();
+    store.WriteString("Setup", "WinDir", Path("pictures"));
+    store.Close();
+    EXPECT_EQ(openFolderOfANewWindow(), Path("pictures"));
+    for (const auto& [name, value] :
+         {std::pair{"XDG_CONFIG_HOME", savedConfig}, {"XDG_DATA_HOME", savedData}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 TEST_F(MainWindowCommandsTest, ACancelledDialogChangesNothing) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -78,7 +79,13 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_EQ(Control<QWidget>("lmd_gbAlphaBlend").geometry(), QRect(26, 338, 100, 110));
     EXPECT_EQ(Control<QWidget>("lmd_gbSponge").x(), 566);
     EXPECT_EQ(Control<QWidget>("lmd_gbFlipImage").x(), 242);
+    EXPECT_EQ(Control<QWidget>("lmd_gbWallpaperDisplayStyle").x(), 458);
     EXPECT_EQ(Control<QWidget>("lmd_spnlImages").x(), 17);
+    EXPECT_FALSE(Control<QCheckBox>("lmd_chkSetAsDesktopWallpaper").isChecked());
+    EXPECT_TRUE(Control<QWidget>("lmd_gbWallpaperDisplayStyle").isHidden());
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxWallpaperDisplayStyle").currentText(), "Center");
+    // The start-up copies the blended image's hint to its caption strip.
+    EXPECT_EQ(Control<QWidget>("elBlendedImagePointer").toolTip(), window.BlendedImage().toolTip());
 
     // The designed amount of 50 is replaced by the blend knob's 0: the main picture unblended.
     EXPECT_EQ(Options().AlphaBlend().Amount(), 0);
@@ -86,6 +93,36 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_TRUE(SamePixels(Options().AlphaBlend().Bitmap(), window.OverlayPicture()));
     EXPECT_TRUE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
     EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
+}
+
+TEST_F(MainWindowTest, ThePanesSitBetweenTwoLockedOnePixelBars) {
+    window.show();
+    EXPECT_EQ(Control<QWidget>("LMDSplitterPane2").geometry(), QRect(0, 0, 328, 100));
+    EXPECT_EQ(Control<QWidget>("LMDSplitterPane1").geometry(), QRect(329, 0, 328, 100));
+    EXPECT_EQ(Control<QWidget>("LMDSplitterPane3").geometry(), QRect(0, 101, 657, 209));
+    auto& splitter = Control<QSplitter>("lmd_spnlImages");
+    auto* topRow = qobject_cast<QSplitter*>(splitter.widget(0));
+    ASSERT_NE(topRow, nullptr);
+    for (QSplitter* bars : {&splitter, topRow}) {
+        EXPECT_EQ(bars->handleWidth(), 1);
+        EXPECT_FALSE(bars->handle(1)->isEnabled());
+    }
+    // A drag on the locked bar moves nothing.
+    QSplitterHandle* bar = splitter.handle(1);
+    QTest::mousePress(bar, Qt::LeftButton);
+    QTest::mouseMove(bar, QPoint(0, 40));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, 40));
+    EXPECT_EQ(Control<QWidget>("LMDSplitterPane3").geometry(), QRect(0, 101, 657, 209));
+}
+
+TEST_F(MainWindowTest, WallpaperOptionsShowWhileTheirBoxIsChecked) {
+    window.show();
+    auto& box = Control<QCheckBox>("lmd_chkSetAsDesktopWallpaper");
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 6, box.height() / 2));
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(Control<QWidget>("lmd_gbWallpaperDisplayStyle").isVisible());
+    box.setChecked(false);
+    EXPECT_FALSE(Control<QWidget>("lmd_gbWallpaperDisplayStyle").isVisible());
 }
 
 TEST_F(MainWindowTest, TheBlendedImageScrollsInStepsOfTenButNotByTheWheel) {
@@ -107,6 +144,7 @@ TEST_F(MainWindowTest, ActivationShowsNormalAndDontFlipWithoutApplyingThem) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(Control<QComboBox>("lmd_cbxBitmapDrawStyle").currentText(), "Normal");
     EXPECT_EQ(Control<QComboBox>("lmd_cbxFlipImage").currentText(), "Don't Flip");
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxWallpaperDisplayStyle").currentText(), "Center");
     EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
 }
 

@@ -68,7 +68,8 @@ TEST_P(PictureTest, IsNotFlat) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureTest,
                          ::testing::Values(PictureCase{"Main", DrawMainSamplePicture, 640, 480, 5000},
                                            PictureCase{"Overlay", DrawOverlaySamplePicture, 320, 240, 2000},
-                                           PictureCase{"Texture", DrawPanelTexture, 128, 128, 30},
+                                           PictureCase{"PanelTexture", DrawPanelTexture, 128, 128, 30},
+                                           PictureCase{"MenuTexture", DrawMenuTexture, 128, 128, 20},
                                            PictureCase{"Icon", DrawAppIcon, 64, 64, 300}),
                          [](const auto& info) { return info.param.name; });
 
@@ -118,25 +119,27 @@ int Step(const TfcPixel& a, const TfcPixel& b) {
     return std::max({std::abs(a.Red - b.Red), std::abs(a.Green - b.Green), std::abs(a.Blue - b.Blue)});
 }
 
-TEST(PanelTexture, TilesWithoutASeam) {
-    TfcBitmap tile;
-    DrawPanelTexture(tile);
-    const int last = tile.Width() - 1;
-    int inside = 0, acrossColumns = 0, acrossRows = 0;
-    for (int y = 0; y < tile.Height(); ++y) {
-        const TfcPixel* row = tile.ScanLine(y);
-        const TfcPixel* below = tile.ScanLine(y == last ? 0 : y + 1);
-        for (int x = 0; x < last; ++x)
-            inside = std::max({inside, Step(row[x], row[x + 1])});
-        acrossColumns = std::max(acrossColumns, Step(row[last], row[0]));
-        if (y == last) {
-            for (int x = 0; x <= last; ++x)
-                acrossRows = std::max(acrossRows, Step(row[x], below[x]));
+TEST(Textures, TileWithoutASeam) {
+    for (const auto draw : {DrawPanelTexture, DrawMenuTexture}) {
+        TfcBitmap tile;
+        draw(tile);
+        const int last = tile.Width() - 1;
+        int inside = 0, acrossColumns = 0, acrossRows = 0;
+        for (int y = 0; y < tile.Height(); ++y) {
+            const TfcPixel* row = tile.ScanLine(y);
+            const TfcPixel* below = tile.ScanLine(y == last ? 0 : y + 1);
+            for (int x = 0; x < last; ++x)
+                inside = std::max({inside, Step(row[x], row[x + 1])});
+            acrossColumns = std::max(acrossColumns, Step(row[last], row[0]));
+            if (y == last) {
+                for (int x = 0; x <= last; ++x)
+                    acrossRows = std::max(acrossRows, Step(row[x], below[x]));
+            }
         }
+        EXPECT_GT(inside, 0);
+        EXPECT_LE(acrossColumns, inside);
+        EXPECT_LE(acrossRows, inside);
     }
-    EXPECT_GT(inside, 0);
-    EXPECT_LE(acrossColumns, inside);
-    EXPECT_LE(acrossRows, inside);
 }
 
 }  // namespace
