@@ -2,12 +2,20 @@
 
 #include "platform/dialogs.h"
 
+#include <QToolTip>
+
 #include <exception>
 
 namespace pixmerge {
 
 TPixmergeApplication::TPixmergeApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("QEV Pixmerge");
+    // Every tool tip of the program in bold 13-pixel type.
+    QFont tipFont;
+    tipFont.setFamilies({"DejaVu Sans"});
+    tipFont.setPixelSize(13);
+    tipFont.setBold(true);
+    QToolTip::setFont(tipFont);
 }
 
 bool TPixmergeApplication::notify(QObject* receiver, QEvent* event) {

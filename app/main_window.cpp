@@ -4,6 +4,7 @@
 #include "app/picture_pixmaps.h"
 #include "app/wallpaper.h"
 #include "app/widgets/knob.h"
+#include "app/widgets/panels.h"
 #include "app/widgets/side_bar_menu.h"
 #include "app/widgets/switch_slider.h"
 #include "codecs/image_file.h"
@@ -70,7 +71,7 @@ QWidget* Child(QWidget* parent, const char* name, QRect geometry) {
 }
 
 QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* box = new QGroupBox(caption, parent);
+    auto* box = new TInsetGroupBox(caption, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setFont(ComicFont());
@@ -189,7 +190,9 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     const int menuHeight = menuStrip_->height();
     setFixedSize(692, 546 + menuHeight);
     menuStrip_->setGeometry(0, 0, 692, menuHeight);
-    lbpImageAdjustmentsMain_ = Child(this, "lbpImageAdjustmentsMain", QRect(0, menuHeight, 692, 537));
+    lbpImageAdjustmentsMain_ = new TBevelPanel(this);
+    lbpImageAdjustmentsMain_->setObjectName("lbpImageAdjustmentsMain");
+    lbpImageAdjustmentsMain_->setGeometry(0, menuHeight, 692, 537);
     TfcBitmap texture;
     artwork::DrawPanelTexture(texture);
     QPalette palette = lbpImageAdjustmentsMain_->palette();
@@ -455,8 +458,17 @@ void TQEV_Pixmerge_Main::FormCreate() {
                                    TAdjustment::Sponge, TAdjustment::Sharpen, TAdjustment::Rotation})
         Group(adjustment).knob->SetPosition(ReadAdjustment(options, adjustment));
 
-    // The row is centred on the window's outer width, counted with a 3-pixel frame on each side.
-    const int outerWidth = width() + 6;
+    LayOutForOuterWidth(frameGeometry().width());
+
+    openImageFolder_ = ReadWindowsFolder();
+    for (const char* name :
+         {"vr_sbtnBlendImages", "lbpBlendedImageTop", "elBlendedImageCaption", "elBlendedImagePointer"})
+        findChild<QWidget*>(name)->setToolTip(fciBlendedImage_->toolTip());
+    QCoreApplication::processEvents();
+}
+
+void TQEV_Pixmerge_Main::LayOutForOuterWidth(int outerWidth) {
+    layoutOuterWidth_ = outerWidth;
     lmd_spnlImages_->move((outerWidth - lmd_spnlImages_->width() - 6) / 2, lmd_spnlImages_->y());
     const QRect first = groupBoxes_[0]->geometry();
     const int left = (outerWidth - 6 * first.width() - 40 - 6) / 2;
@@ -466,12 +478,6 @@ void TQEV_Pixmerge_Main::FormCreate() {
     lmd_gbBitmapDrawStyle_->move(groupBoxes_[0]->x(), lmd_gbBitmapDrawStyle_->y());
     lmd_gbFlipImage_->move(groupBoxes_[2]->x(), lmd_gbFlipImage_->y());
     lmd_gbWallpaperDisplayStyle_->move(groupBoxes_[4]->x(), lmd_gbWallpaperDisplayStyle_->y());
-
-    openImageFolder_ = ReadWindowsFolder();
-    for (const char* name :
-         {"vr_sbtnBlendImages", "lbpBlendedImageTop", "elBlendedImageCaption", "elBlendedImagePointer"})
-        findChild<QWidget*>(name)->setToolTip(fciBlendedImage_->toolTip());
-    QCoreApplication::processEvents();
 }
 
 // Without a stored "WinDir" the user's wallpaper folder stands in: no folder is named "C:\Win98" here.
@@ -490,6 +496,12 @@ void TQEV_Pixmerge_Main::FormActivate() {
 }
 
 bool TQEV_Pixmerge_Main::event(QEvent* event) {
+    // The window manager adds the frame only once the window is shown: the layout then
+    // follows the real outer width.
+    const bool frameMayHaveChanged = event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                                     event->type() == QEvent::WindowActivate;
+    if (frameMayHaveChanged && frameGeometry().width() != layoutOuterWidth_)
+        LayOutForOuterWidth(frameGeometry().width());
     if (event->type() == QEvent::WindowActivate) FormActivate();
     return QWidget::event(event);
 }

@@ -76,6 +76,9 @@ public:
     void UpdateBlendedImageLayout();
     // The wallpaper display group shows while "Set as Desktop Wallpaper" is checked.
     void ShowWallpaperOptions();
+    // Centres the image area and the adjustment row for a window whose outer
+    // width, frame included, is outerWidth.
+    void LayOutForOuterWidth(int outerWidth);
 
 protected:
     bool event(QEvent* event) override;
@@ -103,6 +106,7 @@ private:
     void Step(TAdjustment adjustment);
     TGroupControls& Group(TAdjustment adjustment);
 
+    int layoutOuterWidth_ = 0;
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
     TCentredMenuBar* menuStrip_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/artwork/artwork.h"
 #include "app/picture_pixmaps.h"
+#include "app/widgets/panels.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -9,23 +10,6 @@
 
 namespace pixmerge {
 namespace {
-
-// A panel with a lowered single-line bevel.
-class TBevelPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Dark));
-        painter.drawLine(0, 0, width() - 1, 0);
-        painter.drawLine(0, 0, 0, height() - 1);
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
-        painter.drawLine(0, height() - 1, width() - 1, height() - 1);
-    }
-};
 
 // Text pressed into a picture: a raised outer frame, the picture anchored at
 // the top-right corner, and the text sunken (dark above-left, light below-right).

@@ -75,12 +75,9 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
               "Rotate Image. A:0, B:45, C:90, D:135, E:180, F:225, G:270, H:315, I:360");
     EXPECT_FALSE(Control<QCheckBox>("lmd_chkEmbossed").isChecked());
     EXPECT_EQ(Control<QCheckBox>("lmd_chkInverted").text(), "Inverted ");
-    // The six groups centred: lefts 26 to 566 in steps of 108.
-    EXPECT_EQ(Control<QWidget>("lmd_gbAlphaBlend").geometry(), QRect(26, 338, 100, 110));
-    EXPECT_EQ(Control<QWidget>("lmd_gbSponge").x(), 566);
-    EXPECT_EQ(Control<QWidget>("lmd_gbFlipImage").x(), 242);
-    EXPECT_EQ(Control<QWidget>("lmd_gbWallpaperDisplayStyle").x(), 458);
-    EXPECT_EQ(Control<QWidget>("lmd_spnlImages").x(), 17);
+    // Centred on the outer width; no frame is known before the window is shown.
+    EXPECT_EQ(Control<QWidget>("lmd_spnlImages").x(), (window.frameGeometry().width() - 657 - 6) / 2);
+    EXPECT_EQ(Control<QWidget>("lmd_gbAlphaBlend").x(), (window.frameGeometry().width() - 600 - 40 - 6) / 2);
     EXPECT_FALSE(Control<QCheckBox>("lmd_chkSetAsDesktopWallpaper").isChecked());
     EXPECT_TRUE(Control<QWidget>("lmd_gbWallpaperDisplayStyle").isHidden());
     EXPECT_EQ(Control<QComboBox>("lmd_cbxWallpaperDisplayStyle").currentText(), "Center");
@@ -93,6 +90,25 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_TRUE(SamePixels(Options().AlphaBlend().Bitmap(), window.OverlayPicture()));
     EXPECT_TRUE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
     EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
+}
+
+TEST_F(MainWindowTest, TheImageAreaAndTheRowAreCentredOnTheOuterWidth) {
+    // A 3-pixel frame on each side.
+    window.LayOutForOuterWidth(698);
+    EXPECT_EQ(Control<QWidget>("lmd_spnlImages").geometry(), QRect(17, 23, 657, 310));
+    const std::pair<const char*, int> lefts[] = {
+        {"lmd_gbAlphaBlend", 26},      {"lmd_gbContrast", 134},  {"lmd_gbRotation", 242},
+        {"lmd_gbSaturation", 350},     {"lmd_gbSharpen", 458},   {"lmd_gbSponge", 566},
+        {"lmd_gbBitmapDrawStyle", 26}, {"lmd_gbFlipImage", 242}, {"lmd_gbWallpaperDisplayStyle", 458}};
+    for (const auto& [name, left] : lefts)
+        EXPECT_EQ(Control<QWidget>(name).x(), left) << name;
+    EXPECT_EQ(Control<QWidget>("lmd_gbSponge").geometry(), QRect(566, 338, 100, 110));
+    // The check boxes and the wrap button keep their places.
+    EXPECT_EQ(Control<QWidget>("vr_sbtnWrapBlendedImageToMainImage").geometry(), QRect(281, 455, 150, 26));
+
+    // Once shown, the layout follows the frame the window really has.
+    window.show();
+    EXPECT_EQ(Control<QWidget>("lmd_spnlImages").x(), (window.frameGeometry().width() - 657 - 6) / 2);
 }
 
 TEST_F(MainWindowTest, ThePanesSitBetweenTwoLockedOnePixelBars) {
