@@ -8,6 +8,7 @@
 #include "imager/imager.h"
 #include "platform/dialogs.h"
 #include "platform/registry_store.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -166,9 +167,9 @@ TEST_F(MainWindowCommandsTest, LoadsMainAndOverlayAndBlendsThem) {
 }
 
 TEST_F(MainWindowCommandsTest, TheOpenDialogStartsInTheStoredWindowsFolderElseTheWallpaperFolder) {
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME"), savedData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
-    qputenv("XDG_DATA_HOME", Path("data").toUtf8());
+    test::TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", Path("config").toUtf8());
+    environment.Set("XDG_DATA_HOME", Path("data").toUtf8());
     const auto openFolderOfANewWindow = [this] {
         TQEV_Pixmerge_Main fresh;
         fresh.findChild<QAction*>("ahm_mnuPixmergeLoadMainImage")->trigger();
@@ -180,9 +181,6 @@ TEST_F(MainWindowCommandsTest, TheOpenDialogStartsInTheStoredWindowsFolderElseTh
     store.WriteString("Setup", "WinDir", Path("pictures"));
     store.Close();
     EXPECT_EQ(openFolderOfANewWindow(), Path("pictures"));
-    for (const auto& [name, value] :
-         {std::pair{"XDG_CONFIG_HOME", savedConfig}, {"XDG_DATA_HOME", savedData}})
-        value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 TEST_F(MainWindowCommandsTest, ACancelledDialogChangesNothing) {
