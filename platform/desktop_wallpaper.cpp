@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QScreen>
 #include <QUrl>
 
@@ -163,29 +162,7 @@ void Apply(TDesktop desktop, const TWallpaper& wallpaper, TCommandRunner& runner
     }
 }
 
-class TProcessRunner final : public TCommandRunner {
-public:
-    QString Run(const QString& program, const QStringList& arguments) override {
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished();
-            return {};
-        }
-        const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        return succeeded ? QString::fromLocal8Bit(process.readAllStandardOutput()) : QString();
-    }
-};
-
 }  // namespace
-
-TCommandRunner& ProcessRunner() {
-    static TProcessRunner runner;
-    return runner;
-}
 
 void ApplyDesktopWallpaper(const std::optional<QString>& file, TCommandRunner& runner) {
     const TDesktop desktop = RunningDesktop();

@@ -4,24 +4,13 @@
 // stretch; centre for anything else), and "Wallpaper" there remembers the last file applied. Failures of the
 // desktop and its tools are silent, as on Windows.
 
+#include "platform/command_runner.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 namespace pixmerge {
-
-// Runs the desktops' command-line tools; tests put in one that records the commands.
-class TCommandRunner {
-public:
-    virtual ~TCommandRunner() = default;
-
-    // The program's standard output; empty when it could not start, failed or ran out of time.
-    virtual QString Run(const QString& program, const QStringList& arguments) = 0;
-};
-
-// Runs the tools as child processes, each stopped after a few seconds.
-TCommandRunner& ProcessRunner();
 
 // Makes a copy of file, named after its content, in the user's wallpaper folder, remembers the copy and
 // applies it with the stored mode. Without a file, applies the stored mode to the current wallpaper. Throws
