@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/artwork/artwork.h"
 #include "app/picture_pixmaps.h"
 #include "app/wallpaper.h"
@@ -12,6 +13,7 @@
 #include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
 #include "platform/registry_store.h"
+#include "platform/url_opener.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -185,6 +187,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     artwork::DrawAppIcon(icon);
     setWindowIcon(QIcon(PixmapOf(icon)));
 
+    lmdAboutDlg_Pixmerge_ = new TAboutBox(this);
     BuildMenuBar();
     // The client area lies under the menu bar.
     const int menuHeight = menuStrip_->height();
@@ -250,12 +253,16 @@ void TQEV_Pixmerge_Main::BuildMenuBar() {
 
     QMenu* help = menuStrip_->AddMenu("&Help", " Help");
     help->setObjectName("ahm_mnuHelp");
-    MenuEntry(help, "ahm_mnuHelpContents", "&Contents");
+    connect(MenuEntry(help, "ahm_mnuHelpContents", "&Contents"), &QAction::triggered, this,
+            &TQEV_Pixmerge_Main::ShowHelpContents);
     Divider(help, "ahm_mnuHelpDash1");
-    MenuEntry(help, "ahm_mnuVisitWebsite", "Visit our &website");
-    MenuEntry(help, "ahm_mnuHelpSendMail", "&Send mail to Tolvane");
+    connect(MenuEntry(help, "ahm_mnuVisitWebsite", "Visit our &website"), &QAction::triggered, this,
+            &TQEV_Pixmerge_Main::VisitWebsite);
+    connect(MenuEntry(help, "ahm_mnuHelpSendMail", "&Send mail to Tolvane"), &QAction::triggered, this,
+            &TQEV_Pixmerge_Main::SendMail);
     Divider(help, "ahm_mnuHelpDash2");
-    MenuEntry(help, "ahm_mnuHelpAbout", "&About");
+    connect(MenuEntry(help, "ahm_mnuHelpAbout", "&About"), &QAction::triggered, this,
+            [this] { lmdAboutDlg_Pixmerge_->Execute(); });
     menuStrip_->CentreEntries();
 }
 
@@ -449,7 +456,7 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 
 void TQEV_Pixmerge_Main::FormCreate() {
     lmd_gbWallpaperDisplayStyle_->hide();
-    // The about box's version text is set with the Help menu.
+    lmdAboutDlg_Pixmerge_->SetVersion(PIXMERGE_VERSION);
     lbpImageAdjustmentsMain_->setGeometry(0, AHMMainMenu1_->height(), width(),
                                           height() - AHMMainMenu1_->height());
     BlendImages();
@@ -488,6 +495,27 @@ QString TQEV_Pixmerge_Main::ReadWindowsFolder() {
     const QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
     RegistryStore_SystemWinDir.Close();
     return folder;
+}
+
+void TQEV_Pixmerge_Main::ShowHelpContents() {
+    Dialogs().ShowMessage(kApplicationTitle, "Online help will be available in the next release...",
+                          QMessageBox::NoIcon);
+}
+
+void TQEV_Pixmerge_Main::VisitWebsite() {
+    if (!OpenUrl(QUrl(PIXMERGE_WEBSITE)))
+        Dialogs().ShowMessage(
+            kApplicationTitle,
+            "Unable to start web browser. Make sure you have it properly set-up on your system.",
+            QMessageBox::NoIcon);
+}
+
+void TQEV_Pixmerge_Main::SendMail() {
+    if (!OpenUrl(QUrl(QStringLiteral("mailto:") + PIXMERGE_SUPPORT_MAIL)))
+        Dialogs().ShowMessage(
+            kApplicationTitle,
+            "Unable to start mail client. Make sure you have it properly set-up on your system.",
+            QMessageBox::NoIcon);
 }
 
 void TQEV_Pixmerge_Main::FormActivate() {

@@ -28,6 +28,7 @@ class TfcImager;
 class TiKnob;
 class TiSwitchSlider;
 class TCentredMenuBar;
+class TAboutBox;
 
 class TQEV_Pixmerge_Main : public QWidget {
     Q_OBJECT
@@ -79,6 +80,10 @@ public:
     // Centres the image area and the adjustment row for a window whose outer
     // width, frame included, is outerWidth.
     void LayOutForOuterWidth(int outerWidth);
+    // The Help menu: a note that there is no help yet, the maker's web site and mail address.
+    void ShowHelpContents();
+    void VisitWebsite();
+    void SendMail();
 
 protected:
     bool event(QEvent* event) override;
@@ -109,6 +114,7 @@ private:
     int layoutOuterWidth_ = 0;
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
+    TAboutBox* lmdAboutDlg_Pixmerge_ = nullptr;
     TCentredMenuBar* menuStrip_ = nullptr;
     QMenuBar* AHMMainMenu1_ = nullptr;
     QLabel* imgMainImage_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/widgets/knob.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
@@ -16,13 +17,17 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <deque>
@@ -57,14 +62,14 @@ public:
         messages.push_back({caption, text, icon});
     }
 
-    std::deque<std::optional<QString>> files;
+    std::deque<QString> files;
     std::vector<TMessage> messages;
     QString openTitle, openFilter, openFolder, saveFilter, saveExtension;
 
 private:
     std::optional<QString> Next() {
         if (files.empty()) return std::nullopt;
-        auto file = files.front();
+        const QString file = files.front();
         files.pop_front();
         return file;
     }
@@ -107,7 +112,7 @@ protected:
     }
 
     void Run(const char* entry, std::optional<QString> file = std::nullopt) {
-        if (file) dialogs.files.push_back(file);
+        if (file) dialogs.files.push_back(*file);
         Entry(entry).trigger();
     }
 
@@ -276,6 +281,53 @@ TEST_F(MainWindowCommandsTest, ShrinkToFitSizesTheBlendedImageToTheScrollBox) {
     shrink->setChecked(false);
     EXPECT_EQ(window.BlendedImage().geometry(), QRect(0, 0, 800, 600));
     EXPECT_GT(scrollBox->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MainWindowCommandsTest, HelpEntriesShowTheirMessagesWhenNothingCanOpenTheAddresses) {
+    // Nothing opens addresses on the offscreen platform, as on a desktop without a browser or mail client.
+    Run("ahm_mnuHelpContents");
+    Run("ahm_mnuVisitWebsite");
+    Run("ahm_mnuHelpSendMail");
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0].text, "Online help will be available in the next release...");
+    EXPECT_EQ(dialogs.messages[1].text,
+              "Unable to start web browser. Make sure you have it properly set-up on your system.");
+    EXPECT_EQ(dialogs.messages[2].text,
+              "Unable to start mail client. Make sure you have it properly set-up on your system.");
+    for (const TMessage& message : dialogs.messages) {
+        EXPECT_EQ(message.caption, "QEV Pixmerge");
+        EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+    }
+}
+
+TEST_F(MainWindowCommandsTest, AboutOpensModallyGrowingFromItsCentre) {
+    window.show();
+    TAboutBox* shown = nullptr;
+    QString description, version;
+    QRect start, end, final;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        if (!shown) return;
+        description = shown->findChild<QLabel*>("description")->text();
+        version = shown->findChild<QLabel*>("version")->text();
+        start = shown->Opening()->startValue().toRect();
+        end = shown->Opening()->endValue().toRect();
+        QTest::qWait(400);
+        final = shown->geometry();
+        shown->accept();
+    });
+    Run("ahm_mnuHelpAbout");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), "QEV Vistamo::Pixmerge");
+    EXPECT_TRUE(QRegularExpression("^Version \\d+\\.\\d+\\.\\d+$").match(version).hasMatch())
+        << version.toStdString();
+    EXPECT_EQ(description,
+              "Work on bitmap (.BMP) images:\n\nBlends one image with another,\nAdjusts contrast, "
+              "saturation and sharpness,\nplus special effects like Sponge...\n\nEven rotates the "
+              "image in one degree increments ");
+    EXPECT_EQ(start.size(), QSize(1, 1));
+    EXPECT_EQ(start.topLeft(), end.center());
+    EXPECT_EQ(final, end);
 }
 
 TEST_F(MainWindowCommandsTest, QuitClosesTheWindow) {
