@@ -1,0 +1,35 @@
+#pragma once
+// A top-level window's placement and show state, kept in a settings file under the keys "Flags",
+// "ShowCmd", "NormalPos", "PixelsPerInch" and "Color".
+
+#include <QString>
+
+class QWidget;
+
+namespace pixmerge {
+
+class TFormState {
+public:
+    // color is what "Color" holds, the window's background colour read as a signed 32-bit number; it is
+    // never read back.
+    TFormState(QWidget& form, const QString& file, const QString& section, qint32 color);
+
+    // Writes the five keys; throws EWriteError when the file cannot be written.
+    void Save() const;
+
+    // Applies the stored placement to the window, usually before it is first shown; a stored minimised or
+    // maximised state takes effect when it is shown. Nothing is applied when the file was written at
+    // another screen resolution. A window whose minimum and maximum sizes are equal keeps its size.
+    void Restore();
+
+private:
+    QString Read(const QString& key) const;
+    int PixelsPerInch() const;
+
+    QWidget& form_;
+    QString file_;
+    QString section_;
+    qint32 color_;
+};
+
+}  // namespace pixmerge
