@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <optional>
+#include <vector>
 
 namespace pixmerge {
 namespace {
@@ -54,13 +54,12 @@ protected:
         out.write(text);
     }
 
-    void Save() const {
-        formState.Save();
-        components.Save();
-    }
-
-    void Restore() {
-        formState.Restore();
+    // Restores window and the properties from a file holding keys below the section line; no file when
+    // keys is empty.
+    void Restore(QWidget& window, const QByteArray& keys) {
+        QFile::remove(file);
+        if (!keys.isEmpty()) Put("[TQEV_Pixmerge_Main]\n" + keys);
+        TFormState(window, file, "TQEV_Pixmerge_Main", kFaceColor).Restore();
         components.Restore();
     }
 
@@ -92,7 +91,8 @@ protected:
 TEST_F(MainWindowStateTest, SaveWritesTheSevenKeysInOrder) {
     checked = true;
     drawStyle = kTile;
-    Save();
+    formState.Save();
+    components.Save();
     EXPECT_EQ(Contents(), QString("[TQEV_Pixmerge_Main]\n"
                                   "Flags=0\n"
                                   "ShowCmd=1\n"
@@ -138,149 +138,83 @@ TEST_F(MainWindowStateTest, ANewWindowShowsWhereTheSavedOneStood) {
     EXPECT_EQ(next.geometry(), form.geometry());
 }
 
-struct TRestoreCase {
-    const char* name;
-    bool resizable;
-    std::optional<int> pixelsPerInchChange;  // written as the current value plus this
-    QByteArray keys;                         // below the section line; empty: no file
-    QPoint pos;
-    QSize size;
-    Qt::WindowStates state;
-    bool checked;
-    int drawStyle;
-};
-
-TEST_F(MainWindowStateTest, RestoreAppliesWhatTheFileHolds) {
-    const QPoint start(40, 30);
-    const QSize fixed(300, 200);
-    const TRestoreCase cases[] = {
-        {"no file", false, {}, "", start, fixed, {}, false, kStretch},
-        {"same resolution",
-         false,
-         0,
-         "NormalPos=100,120,400,320\nShowCmd=3\nlmd_chkShrinkToFit.Checked=True\n"
-         "fciBlendedImage.DrawStyle=dsTile\n",
-         {100, 120},
-         fixed,
-         Qt::WindowMaximized,
-         true,
-         kTile},
-        {"other resolution",
-         false,
-         24,
-         "NormalPos=100,120,400,320\nShowCmd=3\nlmd_chkShrinkToFit.Checked=True\n"
-         "fciBlendedImage.DrawStyle=dsTile\n",
-         start,
-         fixed,
-         {},
-         true,
-         kTile},
-        {"other size", false, {}, "NormalPos=100,120,150,130\n", {100, 120}, fixed, {}, false, kStretch},
-        {"reversed corners", false, {}, "NormalPos=500,400,100,50\n", {500, 400}, fixed, {}, false, kStretch},
-        {"missing numbers", false, {}, "NormalPos=100\n", {100, 30}, fixed, {}, false, kStretch},
-        {"junk numbers", false, {}, "NormalPos=x,120,y\n", {40, 120}, fixed, {}, false, kStretch},
-        {"blanks between numbers",
-         false,
-         {},
-         "NormalPos= 100 120 , 400,320\n",
-         {100, 120},
-         fixed,
-         {},
-         false,
-         kStretch},
-        {"empty field", false, {}, "NormalPos=100,,400,320\n", {100, 30}, fixed, {}, false, kStretch},
-        {"resizable takes the size",
-         true,
-         {},
-         "NormalPos=100,120,500,420\n",
-         {100, 120},
-         {400, 300},
-         {},
-         false,
-         kStretch},
-        {"resizable, reversed corners",
-         true,
-         {},
-         "NormalPos=500,120,100,420\n",
-         start,
-         fixed,
-         {},
-         false,
-         kStretch},
-        {"minimised", false, {}, "ShowCmd=2\n", start, fixed, Qt::WindowMinimized, false, kStretch},
-        {"minimised, not active",
-         false,
-         {},
-         "ShowCmd=6\n",
-         start,
-         fixed,
-         Qt::WindowMinimized,
-         false,
-         kStretch},
-        {"maximised", false, {}, "ShowCmd=3\n", start, fixed, Qt::WindowMaximized, false, kStretch},
-        {"junk show command", false, {}, "ShowCmd=max\n", start, fixed, {}, false, kStretch},
+// Each case starts from a window at 40,30 of 300 by 200.
+TEST_F(MainWindowStateTest, RestorePlacesTheWindow) {
+    const struct {
+        const char* name;
+        QByteArray keys;
+        QPoint pos;
+        Qt::WindowStates state = {};
+        bool resizable = false;
+        QSize size = {300, 200};
+    } cases[] = {
+        {"no file", "", {40, 30}},
+        {"other size", "NormalPos=100,120,150,130\n", {100, 120}},
+        {"reversed corners", "NormalPos=500,400,100,50\n", {500, 400}},
+        {"missing numbers", "NormalPos=100\n", {100, 30}},
+        {"junk numbers", "NormalPos=x,120,y\n", {40, 120}},
+        {"blanks between numbers", "NormalPos= 100 120 , 400,320\n", {100, 120}},
+        {"empty number", "NormalPos=100,,400,320\n", {100, 30}},
+        {"resizable takes the size", "NormalPos=100,120,500,420\n", {100, 120}, {}, true, {400, 300}},
+        {"resizable, reversed corners", "NormalPos=500,120,100,420\n", {40, 30}, {}, true},
+        {"minimised", "ShowCmd=2\n", {40, 30}, Qt::WindowMinimized},
+        {"minimised, not active", "ShowCmd=6\n", {40, 30}, Qt::WindowMinimized},
+        {"maximised", "NormalPos=100,120\nShowCmd=3\n", {100, 120}, Qt::WindowMaximized},
+        {"junk show command", "ShowCmd=max\n", {40, 30}},
         {"junk resolution counts as the current one",
-         false,
-         {},
          "PixelsPerInch=high\nShowCmd=2\n",
-         start,
-         fixed,
-         Qt::WindowMinimized,
-         false,
-         kStretch},
-        {"names in other letter case",
-         false,
-         {},
-         "lmd_chkShrinkToFit.Checked=true\nfciBlendedImage.DrawStyle=DSPROPORTIONAL\n",
-         start,
-         fixed,
-         {},
-         true,
-         kProportional},
-        {"blanks around names",
-         false,
-         {},
-         "lmd_chkShrinkToFit.Checked=  True \nfciBlendedImage.DrawStyle=\tdsTile\n",
-         start,
-         fixed,
-         {},
-         true,
-         kTile},
-        {"junk names",
-         false,
-         {},
-         "lmd_chkShrinkToFit.Checked=yes\nfciBlendedImage.DrawStyle=dsFit\n",
-         start,
-         fixed,
-         {},
-         false,
-         kStretch},
+         {40, 30},
+         Qt::WindowMinimized},
     };
-    for (const TRestoreCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
-        c.resizable ? window.resize(fixed) : window.setFixedSize(fixed);
-        window.move(start);
-        checked = false;
-        drawStyle = kStretch;
-        raised.clear();
-        QFile::remove(file);
-        if (!c.keys.isEmpty()) {
-            QByteArray text = "[TQEV_Pixmerge_Main]\n" + c.keys;
-            if (c.pixelsPerInchChange)
-                text +=
-                    "PixelsPerInch=" + QByteArray::number(PixelsPerInch() + *c.pixelsPerInchChange) + "\n";
-            Put(text);
-        }
-
-        TFormState(window, file, "TQEV_Pixmerge_Main", kFaceColor).Restore();
-        components.Restore();
+        c.resizable ? window.resize(300, 200) : window.setFixedSize(300, 200);
+        window.move(40, 30);
+        Restore(window, c.keys);
         EXPECT_EQ(window.pos(), c.pos);
         EXPECT_EQ(window.size(), c.size);
         EXPECT_EQ(window.windowState(), c.state);
-        EXPECT_EQ(checked, c.checked);
-        EXPECT_EQ(drawStyle, c.drawStyle);
+    }
+}
+
+TEST_F(MainWindowStateTest, RestoreSetsThePropertiesThenRaisesOnRestoreState) {
+    const struct {
+        const char* name;
+        QByteArray keys;
+        bool checked;
+        int drawStyle;
+    } cases[] = {
+        {"no file", "", false, kStretch},
+        {"names", "lmd_chkShrinkToFit.Checked=True\nfciBlendedImage.DrawStyle=dsTile\n", true, kTile},
+        {"other letter case", "lmd_chkShrinkToFit.Checked=true\nfciBlendedImage.DrawStyle=DSPROPORTIONAL\n",
+         true, kProportional},
+        {"blanks around", "lmd_chkShrinkToFit.Checked=  True \nfciBlendedImage.DrawStyle=\tdsTile\n", true,
+         kTile},
+        {"junk", "lmd_chkShrinkToFit.Checked=yes\nfciBlendedImage.DrawStyle=dsFit\n", false, kStretch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checked = false;
+        drawStyle = kStretch;
+        raised.clear();
+        Restore(form, c.keys);
         EXPECT_EQ(raised, std::vector<TSeen>({{c.checked, c.drawStyle}}));
+    }
+}
+
+TEST_F(MainWindowStateTest, AFileFromAnotherResolutionRestoresOnlyTheProperties) {
+    for (const int change : {0, 24}) {
+        SCOPED_TRACE(change);
+        QWidget window;
+        window.setFixedSize(300, 200);
+        window.move(40, 30);
+        checked = false;
+        Restore(window, "NormalPos=100,120\nShowCmd=3\nlmd_chkShrinkToFit.Checked=True\nPixelsPerInch=" +
+                            QByteArray::number(PixelsPerInch() + change) + "\n");
+        EXPECT_EQ(window.pos(), change ? QPoint(40, 30) : QPoint(100, 120));
+        EXPECT_EQ(window.isMaximized(), !change);
+        EXPECT_TRUE(checked);
     }
 }
 
