@@ -10,8 +10,10 @@
 #include "app/widgets/switch_slider.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
+#include "platform/component_state.h"
 #include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
+#include "platform/form_state.h"
 #include "platform/registry_store.h"
 #include "platform/url_opener.h"
 
@@ -209,12 +211,62 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     BuildAdjustmentGroups(lbpImageAdjustmentsMain_);
     BuildOptionControls(lbpImageAdjustmentsMain_);
     PlaceAtScreenCentre();
-    // A failing step skips the rest of the start-up steps; the window opens all the same.
+    BuildStateKeepers();
+    // A failing step skips the rest of the start-up steps and the restore; the window opens all the same.
     try {
         FormCreate();
+        OvcFormState1_->Restore();
+        OvcComponentState1_->Restore();
     } catch (const std::exception& error) {
         ShowError(error);
     }
+}
+
+TQEV_Pixmerge_Main::~TQEV_Pixmerge_Main() {
+    if (!stateSaved_) SaveState();
+}
+
+QString TQEV_Pixmerge_Main::SettingsFile() {
+    return SettingsFolder() + "/QEV Pixmerge.ini";
+}
+
+void TQEV_Pixmerge_Main::BuildStateKeepers() {
+    // The system face colour, which the settings file records as a signed number.
+    constexpr qint32 kFaceColour = qint32(0x8000000F);
+    OvcFormState1_ = std::make_unique<TFormState>(*this, SettingsFile(), "TQEV_Pixmerge_Main", kFaceColour);
+    // Draw styles by their names, in the order of TfcImagerDrawStyle.
+    const QStringList drawStyles = {"dsNormal", "dsCenter", "dsStretch", "dsTile", "dsProportional"};
+    OvcComponentState1_ = std::make_unique<TComponentState>(
+        SettingsFile(), "TQEV_Pixmerge_Main",
+        std::vector<TStoredProperty>{
+            {"lmd_chkShrinkToFit.Checked",
+             {"False", "True"},
+             [this] { return int(lmd_chkShrinkToFit_->isChecked()); },
+             [this](int checked) { lmd_chkShrinkToFit_->setChecked(checked == 1); }},
+            {"fciBlendedImage.DrawStyle", drawStyles,
+             [this] { return int(fciBlendedImage_->Core().DrawStyle()); },
+             [this](int style) { fciBlendedImage_->Core().SetDrawStyle(TfcImagerDrawStyle(style)); }}});
+    OvcComponentState1_->OnRestoreState = [this] { OvcComponentState1RestoreState(); };
+}
+
+void TQEV_Pixmerge_Main::OvcComponentState1RestoreState() {
+    BlendImages();
+    UpdateBlendedImageLayout();
+}
+
+void TQEV_Pixmerge_Main::SaveState() {
+    stateSaved_ = true;
+    try {
+        OvcFormState1_->Save();
+        OvcComponentState1_->Save();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
+void TQEV_Pixmerge_Main::closeEvent(QCloseEvent* event) {
+    SaveState();
+    QWidget::closeEvent(event);
 }
 
 void TQEV_Pixmerge_Main::PlaceAtScreenCentre() {

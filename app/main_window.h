@@ -29,12 +29,20 @@ class TiKnob;
 class TiSwitchSlider;
 class TCentredMenuBar;
 class TAboutBox;
+class TFormState;
+class TComponentState;
 
 class TQEV_Pixmerge_Main : public QWidget {
     Q_OBJECT
 
 public:
     explicit TQEV_Pixmerge_Main(QWidget* parent = nullptr);
+    // Saves the window's settings unless closing did.
+    ~TQEV_Pixmerge_Main() override;
+
+    // "QEV Pixmerge.ini" in the settings folder: the window's place and state, "Shrink to fit" and the draw
+    // style.
+    static QString SettingsFile();
 
     TfcImager& BlendedImage() { return *fciBlendedImage_; }
     const TfcBitmap& MainPicture() const { return mainPicture_; }
@@ -87,6 +95,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct TGroupControls {
@@ -99,6 +108,10 @@ private:
     void BuildAdjustmentGroups(QWidget* parent);
     void BuildOptionControls(QWidget* parent);
     void FormCreate();
+    void BuildStateKeepers();
+    void OvcComponentState1RestoreState();
+    // Writes the settings file; a failure is shown and the window closes all the same.
+    void SaveState();
     void FormActivate();
     void PlaceAtScreenCentre();
     // The open dialog's first folder.
@@ -112,6 +125,9 @@ private:
     TGroupControls& Group(TAdjustment adjustment);
 
     int layoutOuterWidth_ = 0;
+    std::unique_ptr<TFormState> OvcFormState1_;
+    std::unique_ptr<TComponentState> OvcComponentState1_;
+    bool stateSaved_ = false;
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
     TAboutBox* lmdAboutDlg_Pixmerge_ = nullptr;

@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
     using namespace pixmerge;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TPixmergeApplication application(argc, argv);
+    // The window's settings stay out of the user's folders.
     QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
     TfcBitmap photo;
     bench::FillPhoto(photo, bench::kPhotoWidth, bench::kPhotoHeight);
     const QString file = folder.filePath("main.bmp");

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, TheBlendedImageScrollsInStepsOfTenButNotByTheWheel) {
     auto& scrollBox = Control<QScrollArea>("LMDScrollBox1");
     EXPECT_EQ(scrollBox.verticalScrollBar()->singleStep(), 10);
     EXPECT_EQ(scrollBox.horizontalScrollBar()->singleStep(), 10);
-    EXPECT_EQ(window.BlendedImage().geometry(), QRect(0, 6, 800, 600));
+    EXPECT_EQ(window.BlendedImage().geometry(), QRect(0, 0, 800, 600));
     ASSERT_GT(scrollBox.verticalScrollBar()->maximum(), 0);
     const QPointF centre = scrollBox.viewport()->rect().center();
     QWheelEvent wheel(centre, scrollBox.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},

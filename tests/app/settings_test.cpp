@@ -1,0 +1,152 @@
+// The main window's settings file: what closing writes, and what the next
+// start takes back from it.
+
+#include "app/main_window.h"
+
+#include "imager/imager.h"
+#include "platform/dialogs.h"
+#include "platform/profile_file.h"
+#include "tests/support/scoped_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace pixmerge {
+namespace {
+
+class TRecordingDialogs : public TDialogs {
+public:
+    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    void ShowMessage(const QString&, const QString& text, QMessageBox::Icon) override { messages << text; }
+
+    QStringList messages;
+};
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        environment.Set("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
+    }
+
+    static QString FileText() {
+        QFile file(TQEV_Pixmerge_Main::SettingsFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static void Store(const QString& key, const QString& value) {
+        WriteProfileString(TQEV_Pixmerge_Main::SettingsFile(), "TQEV_Pixmerge_Main", key, value);
+    }
+
+    static int ScreenPixelsPerInch() {
+        return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    }
+
+    QTemporaryDir folder;
+    test::TScopedEnvironment environment;
+    TRecordingDialogs dialogs;
+    TDialogsOverride override_{dialogs};
+};
+
+TEST_F(SettingsTest, ClosingWritesTheSevenKeysInOrder) {
+    TQEV_Pixmerge_Main window;
+    window.show();
+    window.move(40, 30);
+    window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->setChecked(true);
+    window.BlendedImage().Core().SetDrawStyle(TfcImagerDrawStyle::dsTile);
+    window.close();
+    const QPoint place = window.pos();
+    EXPECT_EQ(FileText(), QString("[TQEV_Pixmerge_Main]\n"
+                                  "Flags=0\n"
+                                  "ShowCmd=1\n"
+                                  "NormalPos=%1,%2,%3,%4\n"
+                                  "PixelsPerInch=%5\n"
+                                  "Color=-2147483633\n"
+                                  "lmd_chkShrinkToFit.Checked=True\n"
+                                  "fciBlendedImage.DrawStyle=dsTile\n")
+                              .arg(place.x())
+                              .arg(place.y())
+                              .arg(place.x() + window.width())
+                              .arg(place.y() + window.height())
+                              .arg(ScreenPixelsPerInch()));
+}
+
+TEST_F(SettingsTest, TheNextStartTakesBackPlaceShrinkToFitAndDrawStyle) {
+    struct TCase {
+        const char* name;
+        int pixelsPerInch;  // 0: the screen's
+        const char* normalPos;
+        const char* checked;
+        const char* drawStyle;
+        std::optional<QPoint> place;  // none: centred, as without settings
+        bool shrink;
+        TfcImagerDrawStyle style;
+    };
+    const TCase cases[] = {
+        {"other size", 0, "100,50,300,200", "True", "dsCenter", QPoint(100, 50), true,
+         TfcImagerDrawStyle::dsCenter},
+        {"reversed corners", 0, "120 60 5 5", "False", "dsTile", QPoint(120, 60), false,
+         TfcImagerDrawStyle::dsTile},
+        {"capitals", 0, "7,8,900,900", "TRUE", "DSPROPORTIONAL", QPoint(7, 8), true,
+         TfcImagerDrawStyle::dsProportional},
+        {"junk values", 0, "7,8,900,900", "yes", "dsBig", QPoint(7, 8), false, TfcImagerDrawStyle::dsStretch},
+        {"other resolution", 1, "7,8,900,900", "True", "dsNormal", std::nullopt, true,
+         TfcImagerDrawStyle::dsNormal},
+    };
+    const QPoint centred = TQEV_Pixmerge_Main().pos();
+    for (const TCase& c : cases) {
+        QFile::remove(TQEV_Pixmerge_Main::SettingsFile());
+        Store("PixelsPerInch", QString::number(ScreenPixelsPerInch() + c.pixelsPerInch));
+        Store("NormalPos", c.normalPos);
+        Store("lmd_chkShrinkToFit.Checked", c.checked);
+        Store("fciBlendedImage.DrawStyle", c.drawStyle);
+        TQEV_Pixmerge_Main window;
+        EXPECT_EQ(window.pos(), c.place.value_or(centred)) << c.name;
+        EXPECT_EQ(window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->isChecked(), c.shrink) << c.name;
+        EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), c.style) << c.name;
+        // The restore blends once more and lays the blended image out for the box.
+        EXPECT_EQ(window.BlendedImage().pos(), QPoint(0, 0)) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowClosesAnyway) {
+    TQEV_Pixmerge_Main window;
+    window.show();
+    // The settings folder is a plain file.
+    QFile blocker(folder.filePath("config"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Unable to write to ")) << dialogs.messages[0].toStdString();
+}
+
+TEST_F(SettingsTest, AWindowDestroyedWithoutClosingSavesOnce) {
+    {
+        TQEV_Pixmerge_Main window;
+        window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->setChecked(true);
+    }
+    EXPECT_TRUE(FileText().contains("lmd_chkShrinkToFit.Checked=True\n"));
+    {
+        TQEV_Pixmerge_Main window;
+        window.close();
+        window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->setChecked(false);
+    }
+    // Closing saved; the destruction after it does not save again.
+    EXPECT_TRUE(FileText().contains("lmd_chkShrinkToFit.Checked=True\n"));
+}
+
+}  // namespace
+}  // namespace pixmerge
