@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -197,16 +198,23 @@ TEST_F(MainWindowCommandsTest, ACancelledDialogChangesNothing) {
 
 TEST_F(MainWindowCommandsTest, AFailedLoadLeavesThePicturesAndShowsTheError) {
     std::ofstream(Path("broken.bmp").toStdString()) << "BM not a bitmap";
-    Run("ahm_mnuPixmergeLoadMainImage", Path("broken.bmp"));
-    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("broken.bmp"));
-    EXPECT_EQ(window.MainPicture().Width(), 640);
-    EXPECT_EQ(window.OverlayPicture().Width(), 320);
-    EXPECT_EQ(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap().Width(), 320);
-    EXPECT_TRUE(SamePixels(WorkBitmap(), window.MainPicture()));
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0].caption, "QEV Pixmerge");
-    EXPECT_TRUE(dialogs.messages[0].text.contains("broken.bmp")) << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    // A good header whose pixels stop half-way.
+    QFile::copy(Path("main.bmp"), Path("truncated.bmp"));
+    QFile truncated(Path("truncated.bmp"));
+    truncated.resize(truncated.size() / 2);
+    for (const char* name : {"broken.bmp", "truncated.bmp"}) {
+        dialogs.messages.clear();
+        Run("ahm_mnuPixmergeLoadMainImage", Path(name));
+        Run("ahm_mnuLoadAlphaBlendingOverlay", Path(name));
+        EXPECT_EQ(window.MainPicture().Width(), 640) << name;
+        EXPECT_EQ(window.OverlayPicture().Width(), 320) << name;
+        EXPECT_EQ(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap().Width(), 320) << name;
+        EXPECT_TRUE(SamePixels(WorkBitmap(), window.MainPicture())) << name;
+        ASSERT_EQ(dialogs.messages.size(), 2u) << name;
+        EXPECT_EQ(dialogs.messages[0].caption, "QEV Pixmerge");
+        EXPECT_TRUE(dialogs.messages[0].text.contains(name)) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    }
 }
 
 TEST_F(MainWindowCommandsTest, CopyPutsTheWorkBitmapOnTheClipboard) {

@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, ASliderStepSetsItsKnobAndTheSetting) {
     EXPECT_EQ(Options().AlphaBlend().Amount(), 255);
     EXPECT_FALSE(SamePixels(window.BlendedImage().Core().WorkBitmap(), window.MainPicture()));
 
-    // Rotation steps I and J have no value: the knob stays.
+    // Rotation step J has no value: the knob stays.
     Control<TiSwitchSlider>("issRotation").Choose(2);
     Control<TiSwitchSlider>("issRotation").Choose(9);
     EXPECT_EQ(Control<TiKnob>("ikRotation").Position(), 90);
