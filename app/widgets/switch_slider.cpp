@@ -104,7 +104,21 @@ void TiSwitchSlider::paintEvent(QPaintEvent*) {
     painter.setBrush(palette.color(QPalette::Mid));
     painter.drawRoundedRect(groove, 2, 2);
 
-    const double labelHeight = fontMetrics().height();
+    // Long labels ("100") get smaller type so that neighbours keep a gap between them.
+    if (Maximum() > Minimum()) {
+        const double spacing = StepX(Minimum() + 1) - StepX(Minimum());
+        int widest = 0;
+        for (const QString& label : labels_)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(label));
+        if (widest > spacing - 2) {
+            QFont smaller = font();
+            const double size =
+                smaller.pixelSize() > 0 ? smaller.pixelSize() : QFontInfo(smaller).pixelSize();
+            smaller.setPixelSize(std::max(7, int(size * (spacing - 2) / widest)));
+            painter.setFont(smaller);
+        }
+    }
+    const double labelHeight = painter.fontMetrics().height();
     for (int step = Minimum(); step <= Maximum(); ++step) {
         const QPointF centre = StepPoint(step);
         painter.setPen(palette.color(QPalette::WindowText));
