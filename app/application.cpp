@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/widgets/fonts.h"
 #include "platform/dialogs.h"
 
 #include <QToolTip>
@@ -11,11 +12,7 @@ namespace pixmerge {
 TPixmergeApplication::TPixmergeApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("QEV Pixmerge");
     // Every tool tip of the program in bold 13-pixel type.
-    QFont tipFont;
-    tipFont.setFamilies({"DejaVu Sans"});
-    tipFont.setPixelSize(13);
-    tipFont.setBold(true);
-    QToolTip::setFont(tipFont);
+    QToolTip::setFont(PixelFont(TTypeface::Sans, 13, true));
 }
 
 bool TPixmergeApplication::notify(QObject* receiver, QEvent* event) {

@@ -4,6 +4,7 @@
 #include "app/artwork/artwork.h"
 #include "app/picture_pixmaps.h"
 #include "app/wallpaper.h"
+#include "app/widgets/fonts.h"
 #include "app/widgets/knob.h"
 #include "app/widgets/panels.h"
 #include "app/widgets/side_bar_menu.h"
@@ -47,20 +48,6 @@ const QColor kAqua(0, 255, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kBlue(0, 0, 255);
 
-// Comic Neue stands in for Comic Sans MS and DejaVu Sans for Arial.
-QFont Font(const QStringList& families, int pixelSize, bool bold, bool italic) {
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
-QFont ComicFont() {
-    return Font({"Comic Neue", "DejaVu Sans"}, 13, true, true);
-}
-
 const QString kApplicationTitle = "QEV Pixmerge";
 
 QString Text(std::string_view text) {
@@ -78,7 +65,7 @@ QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& caption, Q
     auto* box = new TInsetGroupBox(caption, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
-    box->setFont(ComicFont());
+    box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
     QPalette palette = box->palette();
     palette.setColor(QPalette::WindowText, kAqua);
     box->setPalette(palette);
@@ -89,7 +76,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
-    box->setFont(ComicFont());
+    box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
     box->setLayoutDirection(Qt::RightToLeft);  // the box to the right of the text
     box->setFocusPolicy(Qt::TabFocus);
     QPalette palette = box->palette();
@@ -104,7 +91,7 @@ QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items)
     combo->setObjectName(name);
     combo->addItems(items);
     combo->setGeometry(16, 23, 180, 22);
-    combo->setFont(Font({"DejaVu Sans"}, 11, true, false));
+    combo->setFont(PixelFont(TTypeface::Sans, 11, true));
     QPalette palette = combo->palette();
     palette.setColor(QPalette::Button, kYellow);
     palette.setColor(QPalette::Base, kYellow);
@@ -114,7 +101,6 @@ QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items)
     return combo;
 }
 
-// A picture view that stretches its picture over the whole view.
 // A menu entry; the hint shows as its tool tip and status tip.
 QAction* MenuEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint = {}) {
     QAction* action = menu->addAction(caption);
@@ -136,13 +122,14 @@ QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& capt
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setFlat(true);
-    button->setFont(Font({"DejaVu Sans"}, 11, false, false));
+    button->setFont(PixelFont(TTypeface::Sans, 11));
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, Qt::white);
     button->setPalette(palette);
     return button;
 }
 
+// A picture view that stretches its picture over the whole view.
 QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture) {
     auto* view = new QLabel(parent);
     view->setObjectName(name);
@@ -165,7 +152,7 @@ QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect ge
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
-    label->setFont(Font({"Comic Neue", "DejaVu Sans"}, pixelSize, true, true));
+    label->setFont(PixelFont(TTypeface::Comic, pixelSize, true, true));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kYellow);
     label->setPalette(palette);
@@ -184,7 +171,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName("QEV_Pixmerge_Main");
     setWindowTitle("  QEV Pixmerge  ");
-    setFont(Font({"DejaVu Sans"}, 11, false, false));
+    setFont(PixelFont(TTypeface::Sans, 11));
     TfcBitmap icon;
     artwork::DrawAppIcon(icon);
     setWindowIcon(QIcon(PixmapOf(icon)));

@@ -2,6 +2,7 @@
 
 #include "app/artwork/artwork.h"
 #include "app/picture_pixmaps.h"
+#include "app/widgets/fonts.h"
 #include "app/widgets/panels.h"
 
 #include <QGuiApplication>
@@ -50,10 +51,7 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     setObjectName("SplashScreen");
     setWindowTitle("  Tolvane  ");
     setFixedSize(453, 61);
-    QFont font;
-    font.setFamilies({"DejaVu Sans"});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(PixelFont(TTypeface::Sans, 11));
 
     // The panel and the label show the evening sky of the main window's sample picture.
     TfcBitmap sky;
@@ -69,12 +67,7 @@ TSplashScreen::TSplashScreen(QWidget* parent)
 
     lmd_lfSystem_ = new TSunkenTextLabel(" QEV Pixmerge  ", picture, LMDBackPanel1_);
     lmd_lfSystem_->setObjectName("lmd_lfSystem");
-    QFont title;
-    title.setFamilies({"DejaVu Sans"});
-    title.setPixelSize(43);
-    title.setBold(true);
-    title.setItalic(true);
-    lmd_lfSystem_->setFont(title);
+    lmd_lfSystem_->setFont(PixelFont(TTypeface::Sans, 43, true, true));
     FormCreate();
 }
 

@@ -2,10 +2,11 @@
 
 #include "app/artwork/artwork.h"
 #include "app/picture_pixmaps.h"
+#include "app/widgets/fonts.h"
 
+#include <qdrawutil.h>
 #include <QLinearGradient>
 #include <QPainter>
-#include <qdrawutil.h>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -14,14 +15,6 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 const QColor kAqua(0, 255, 255);
-
-QFont MenuFont() {
-    QFont font;
-    font.setFamilies({"DejaVu Sans"});
-    font.setPixelSize(13);
-    font.setBold(true);
-    return font;
-}
 
 QPixmap MenuTexture() {
     static const QPixmap texture = [] {
@@ -84,7 +77,7 @@ QStyle* MenuStyle() {
 
 void StyleMenuWidget(QWidget* widget) {
     widget->setStyle(MenuStyle());
-    widget->setFont(MenuFont());
+    widget->setFont(PixelFont(TTypeface::Sans, 13, true));
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Highlight, QColor(200, 220, 255));
     widget->setPalette(palette);
@@ -107,10 +100,7 @@ void TSideBarMenu::paintEvent(QPaintEvent* event) {
     shade.setColorAt(1, kNavy);
     painter.fillRect(bar, shade);
     // The caption reads from the bottom up, starting at the bar's foot.
-    QFont caption;
-    caption.setFamilies({"DejaVu Sans"});
-    caption.setPointSize(10);
-    painter.setFont(caption);
+    painter.setFont(QFont("DejaVu Sans", 10));
     painter.setPen(Qt::white);
     painter.translate(bar.left(), bar.bottom());
     painter.rotate(-90);
