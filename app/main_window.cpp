@@ -192,7 +192,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     lbpImageAdjustmentsMain_->setPalette(palette);
     lbpImageAdjustmentsMain_->setAutoFillBackground(true);
 
-    artwork::DrawMainSamplePicture(mainPicture_);
+    mainPicture_.Assign(&artwork::MainSamplePicture());
     artwork::DrawOverlaySamplePicture(overlayPicture_);
     BuildImagePanes(lbpImageAdjustmentsMain_);
     BuildAdjustmentGroups(lbpImageAdjustmentsMain_);

@@ -54,9 +54,7 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     setFont(PixelFont(TTypeface::Sans, 11));
 
     // The panel and the label show the evening sky of the main window's sample picture.
-    TfcBitmap sky;
-    artwork::DrawMainSamplePicture(sky);
-    const QPixmap picture = PixmapOf(sky);
+    const QPixmap picture = PixmapOf(artwork::MainSamplePicture());
     LMDBackPanel1_ = new TBevelPanel(this);
     LMDBackPanel1_->setObjectName("LMDBackPanel1");
     LMDBackPanel1_->setGeometry(rect());

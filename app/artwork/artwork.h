@@ -15,6 +15,10 @@ void DrawSamplePicture(TfcBitmap& bitmap, int width, int height);
 void DrawMainSamplePicture(TfcBitmap& bitmap);
 void DrawOverlaySamplePicture(TfcBitmap& bitmap);
 
+// The landscape at 640 x 480, drawn on the first call only (it takes a fifth of a
+// second): the splash and every main window show the same one.
+const TfcBitmap& MainSamplePicture();
+
 // Quiet woven textures of 128 x 128 that tile without a seam: a dark one for
 // the window's panels and a pale one for drop-down menus.
 void DrawPanelTexture(TfcBitmap& bitmap);

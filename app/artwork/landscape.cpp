@@ -109,4 +109,13 @@ void DrawMainSamplePicture(TfcBitmap& bitmap) {
     DrawSamplePicture(bitmap, 640, 480);
 }
 
+const TfcBitmap& MainSamplePicture() {
+    struct TDrawn {
+        TfcBitmap bitmap;
+        TDrawn() { DrawMainSamplePicture(bitmap); }
+    };
+    static const TDrawn drawn;
+    return drawn.bitmap;
+}
+
 }  // namespace pixmerge::artwork
