@@ -4,58 +4,24 @@
 
 namespace pixmerge {
 
-namespace {
-
-// Steps of 25 from `first`, `count` of them, then `last`.
-std::vector<std::optional<int>> Steps(int first, int count, std::optional<int> last) {
-    std::vector<std::optional<int>> steps;
-    for (int i = 0; i < count; ++i)
-        steps.push_back(first + 25 * i);
-    if (last) steps.push_back(last);
-    return steps;
-}
-
-std::vector<std::optional<int>> ContrastSteps() {
-    std::vector<std::optional<int>> steps;
-    for (int value = -250; value <= 250; value += 50)
-        steps.push_back(value);
-    return steps;
-}
-
-// Rotation: 0 to 315 in eighths; step I gives 360, as its hint says; step J has no value.
-std::vector<std::optional<int>> RotationSteps() {
-    std::vector<std::optional<int>> steps;
-    for (int value = 0; value <= 360; value += 45)
-        steps.push_back(value);
-    steps.push_back(std::nullopt);
-    return steps;
-}
-
-// Saturation: off (-1), colourless (0), then 500 to 4000 in steps of 500.
-std::vector<std::optional<int>> SaturationSteps() {
-    std::vector<std::optional<int>> steps = {-1};
-    for (int value = 0; value <= 4000; value += 500)
-        steps.push_back(value);
-    return steps;
-}
-
-}  // namespace
-
 const std::array<TAdjustmentGroup, 6>& AdjustmentGroups() {
+    // Rotation step I gives 360, as its hint says; step J has no value.
+    // clang-format off
     static const std::array<TAdjustmentGroup, 6> groups = {{
         {TAdjustment::Blend, " Blend ", "ikAlphaBlend", 0, 255, "issAlphaBlend", "A,B,C,D,E,F,G,H,I,J,K", 0,
-         Steps(0, 10, 255)},
-        {TAdjustment::Contrast, " Contrast ", "ikContrast", -250, 250, "issContrast", "A,B,C,D,E,F,G,H,I,J,K",
-         5, ContrastSteps()},
+         {0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 255}},
+        {TAdjustment::Contrast, " Contrast ", "ikContrast", -250, 250, "issContrast", "A,B,C,D,E,F,G,H,I,J,K", 5,
+         {-250, -200, -150, -100, -50, 0, 50, 100, 150, 200, 250}},
         {TAdjustment::Rotation, " Rotation ", "ikRotation", 0, 360, "issRotation", "A,B,C,D,E,F,G,H,I,J", 0,
-         RotationSteps()},
-        {TAdjustment::Saturation, " Saturation ", "ikSaturation", -1, 4000, "issSaturation",
-         "A,B,C,D,E,F,G,H,I,J", 0, SaturationSteps()},
+         {0, 45, 90, 135, 180, 225, 270, 315, 360, std::nullopt}},
+        {TAdjustment::Saturation, " Saturation ", "ikSaturation", -1, 4000, "issSaturation", "A,B,C,D,E,F,G,H,I,J", 0,
+         {-1, 0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000}},
         {TAdjustment::Sharpen, " Sharpen ", "ikSharpen", 0, 250, "issSharpen", "A,B,C,D,E,F,G,H,I,J,K", 0,
-         Steps(0, 11, std::nullopt)},
+         {0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250}},
         {TAdjustment::Sponge, " Sponge ", "ikSponge", 0, 100, "issSponge", "0,25,50,75,100", 0,
-         Steps(0, 5, std::nullopt)},
+         {0, 25, 50, 75, 100}},
     }};
+    // clang-format on
     return groups;
 }
 
