@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "artwork.h"
@@ -85,12 +86,25 @@ Rgb Bank(Rgb colour, double x, double y, double pixel) {
     Rgb ground = Mix(Rgb{0.13, 0.22, 0.10}, Rgb{0.04, 0.08, 0.05}, Smoothstep(0, 0.2, below));
     ground = ground * (0.8 + 0.4 * grass) + kSunLight * (0.35 * std::exp(-below * 70));
     colour = Mix(colour, ground, Coverage(-below, pixel));
-    static constexpr double kFirs[][2] = {{-0.60, 0.30}, {-0.52, 0.22}, {-0.43, 0.26}, {-0.35, 0.16},
-                                          {-0.27, 0.12}, {0.55, 0.14},  {0.61, 0.18}};
-    for (const auto& [at, height] : kFirs) {
-        const double foot = BankRidge(at) + 0.02;
-        colour = Mix(colour, Rgb{0.03, 0.07, 0.06}, Coverage(FirDistance(x - at, y, foot, height), pixel));
-    }
+    // Each fir stands just below the bank's ridge at its place, worked out once.
+    struct TFir {
+        double at, height, foot = 0;
+    };
+    static const std::array<TFir, 7> kFirs = [] {
+        std::array<TFir, 7> firs = {{{-0.60, 0.30},
+                                     {-0.52, 0.22},
+                                     {-0.43, 0.26},
+                                     {-0.35, 0.16},
+                                     {-0.27, 0.12},
+                                     {0.55, 0.14},
+                                     {0.61, 0.18}}};
+        for (TFir& fir : firs)
+            fir.foot = BankRidge(fir.at) + 0.02;
+        return firs;
+    }();
+    for (const TFir& fir : kFirs)
+        colour = Mix(colour, Rgb{0.03, 0.07, 0.06},
+                     Coverage(FirDistance(x - fir.at, y, fir.foot, fir.height), pixel));
     return colour;
 }
 
