@@ -46,8 +46,7 @@ void PipelineRun(benchmark::State& state) {
 }
 BENCHMARK(PipelineRun)->Apply(Configure);
 
-// A knob change: the setter runs the pipeline (two values, so every call is a change).
-// A knob change until the control is painted again.
+// A knob change until the control is painted again (two values, so every call is a change).
 void PipelineKnobChange(benchmark::State& state) {
     TypicalImager typical;
     TfcBitmap frame;

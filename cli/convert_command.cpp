@@ -4,11 +4,10 @@
 #include "cli/operations.h"
 #include "codecs/image_file.h"
 #include "engine/errors.h"
+#include "engine/graphic.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -124,10 +123,7 @@ ConvertRequest ParseRequest(const std::vector<std::string>& args) {
 std::string OutputPath(const std::string& input, TImageFileFormat format,
                        const std::optional<std::string>& folder) {
     namespace fs = std::filesystem;
-    std::string extension(ExtensionOf(format));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    const fs::path name = fs::path(input).stem().string() + extension;
+    const fs::path name = fs::path(input).stem().string() + LowerCase(ExtensionOf(format));
     return ((folder ? fs::path(*folder) : fs::path(input).parent_path()) / name).string();
 }
 

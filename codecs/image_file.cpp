@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -51,13 +50,6 @@ const ImageCodec& CodecOf(TImageFileFormat format) {
     for (const ImageCodec* codec : Codecs())
         if (codec->format == format) return *codec;
     throw EInvalidOperation("Unknown picture file format");
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
 }
 
 std::string Quoted(const std::string& path) {

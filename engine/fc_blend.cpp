@@ -8,10 +8,10 @@
 
 #include "errors.h"
 #include "parallel.h"
+#include "pixel_memory.h"
 #include "pixel_runs.h"
 
 #include <cstdint>
-#include <string>
 
 namespace pixmerge {
 
@@ -70,9 +70,7 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
         }
         source.SetTransparent(transparent);
         // A temporary that could not be had is left empty; the buffer stays as it was.
-        if (stretched.Empty())
-            throw EOutOfResources("A picture of " + std::to_string(width_) + " x " + std::to_string(height_) +
-                                  " pixels is too large for this computer's memory.");
+        if (stretched.Empty()) throw PictureTooLarge(width_, height_);
         overlay = &stretched;
     }
 

@@ -20,16 +20,12 @@
 
 namespace pixmerge {
 
-namespace {
-
 std::string LowerCase(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return lower;
 }
-
-}  // namespace
 
 void TPersistent::Assign(const TPersistent* source) {
     if (!source) AssignError(nullptr);

@@ -113,6 +113,9 @@ private:
     std::unique_ptr<TGraphic> graphic_;
 };
 
+// The text with ASCII letters in lower case.
+std::string LowerCase(std::string_view text);
+
 // Lower-cased extension of a path, with its dot (".bmp"); empty when there is none.
 std::string FileExtension(std::string_view path);
 

@@ -128,17 +128,18 @@ std::int64_t MaxPictureBytes() {
     return limit;
 }
 
+EOutOfResources PictureTooLarge(std::int64_t width, std::int64_t height) {
+    return EOutOfResources("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels is too large for this computer's memory.");
+}
+
 std::int64_t CheckedPictureBytes(std::int64_t width, std::int64_t height) {
-    const auto refuse = [&] {
-        return EOutOfResources("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                               " pixels is too large for this computer's memory.");
-    };
     if (width < 0 || height < 0) throw EOutOfResources("A picture cannot have a negative size.");
     // Each factor alone is bounded first, so the product cannot overflow.
     const std::int64_t limit = MaxPictureBytes();
-    if (width > limit || height > limit) throw refuse();
+    if (width > limit || height > limit) throw PictureTooLarge(width, height);
     const std::int64_t rowBytes = BytesPerRowFor(width);
-    if (height != 0 && rowBytes > limit / height) throw refuse();
+    if (height != 0 && rowBytes > limit / height) throw PictureTooLarge(width, height);
     return rowBytes * height;
 }
 

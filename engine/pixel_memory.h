@@ -8,6 +8,8 @@
 // pipeline's work buffer, a rotation's temporary) reuses it. Small blocks come
 // from the ordinary heap. The content of a new block is undefined.
 
+#include "errors.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -43,6 +45,9 @@ constexpr std::int64_t BytesPerRowFor(std::int64_t width) {
 // The largest pixel memory a picture may have: its size must fit the 32-bit byte
 // count the buffer keeps, and the machine's physical memory.
 std::int64_t MaxPictureBytes();
+
+// The error for a picture that does not fit this computer's memory.
+EOutOfResources PictureTooLarge(std::int64_t width, std::int64_t height);
 
 // Throws EOutOfResources when a width x height 24-bit picture would exceed
 // MaxPictureBytes (or the sizes are negative); returns its byte count.

@@ -9,6 +9,7 @@
 
 #include "vector_clones.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,8 @@ namespace pixmerge::runs {
 // over longer runs (256 pixels).
 constexpr std::size_t kKeyRunBytes = 192;
 constexpr std::size_t kGrayRunBytes = 768;
-constexpr std::size_t kPatternBytes = 768;  // the longest run
+constexpr std::size_t kPatternBytes = std::max(kKeyRunBytes, kGrayRunBytes);
+static_assert(kKeyRunBytes % 3 == 0 && kGrayRunBytes % 3 == 0, "a run holds whole pixels");
 
 // A run's worth of a value per channel: blue, green, red, blue, green, red, ...
 template <typename T>

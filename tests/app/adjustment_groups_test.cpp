@@ -44,8 +44,9 @@ TEST(AdjustmentGroups, StartAsTheWindowShowsThem) {
     for (const TAdjustmentGroup& group : AdjustmentGroups()) {
         EXPECT_EQ(&AdjustmentGroupOf(group.adjustment), &group);
         for (const std::optional<int>& value : group.stepValues)
-            if (value)
+            if (value) {
                 EXPECT_TRUE(*value >= group.knobMinimum && *value <= group.knobMaximum) << group.knobName;
+            }
     }
 }
 
