@@ -3,6 +3,7 @@
 // optimised palettes through libimagequant.
 
 #include "color_depth.h"
+#include "pixel_colors.h"
 
 #include "engine/canvas.h"
 #include "engine/errors.h"
@@ -49,12 +50,6 @@ void StartPalettePicture(TBitmap& result, TPixelFormat format, const std::vector
     result.SetPixelFormat(format);
     result.SetColorTable(table.data(), int(table.size()));
     result.SetSize(width, height);
-}
-
-void PutPixel(std::uint8_t* p, const TRGBQuad& color) {
-    p[0] = color.Blue;
-    p[1] = color.Green;
-    p[2] = color.Red;
 }
 
 std::uint8_t GrayOf(int blue, int green, int red) {
@@ -113,7 +108,7 @@ void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector
                     255);
             const TRGBQuad& chosen =
                 table[std::size_t(NearestColorIndex(colors, wanted[2], wanted[1], wanted[0]))];
-            PutPixel(out + 3 * x, chosen);
+            PutColor(out + 3 * x, chosen);
             const int got[3] = {chosen.Blue, chosen.Green, chosen.Red};
             for (int c = 0; c < 3; ++c) {
                 const int error = wanted[c] - got[c];
@@ -172,7 +167,7 @@ void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, 
         const std::uint8_t* index = indices.data() + std::size_t(y) * std::size_t(width);
         std::uint8_t* out = result.ScanLine(y);
         for (int x = 0; x < width; ++x)
-            PutPixel(out + 3 * x, table[index[x]]);
+            PutColor(out + 3 * x, table[index[x]]);
     }
 }
 

@@ -169,7 +169,7 @@ void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
                          postScript.Path(), "-c", "showpage"},
                         std::chrono::milliseconds(std::llround(seconds * 1000)), kMessageBytesKept);
     if (result.startError != 0) {
-        if (!sections.tiffPreview.empty()) return ReadTiffPreview(file, picture);
+        if (!sections.tiffPreview.empty()) return TiffCodec().read(sections.tiffPreview, {}, picture);
         throw EInvalidGraphic("Ghostscript (" + program +
                               ") is needed to show EPS files, and it could not be run: " +
                               std::strerror(result.startError) + ".");

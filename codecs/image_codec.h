@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,14 +21,13 @@ namespace pixmerge::codecs {
 using Bytes = std::span<const std::uint8_t>;
 
 struct ReadRequest {
-    std::string path;  // the file's path, for readers that hand it to another program
     int tiffPage = 0;
 };
 
 struct WriteRequest {
     const TSaveOptions& options;
     SaveDepth depth;
-    Bytes existing;  // the target's current bytes (empty when it has none), for a TIFF page to add
+    Bytes existing;  // the file a TIFF page is added to; empty for a new file
 };
 
 struct ImageCodec {

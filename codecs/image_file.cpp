@@ -103,7 +103,7 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
     const ImageCodec& codec = CodecForFile(path, bytes);
     auto decoded = std::make_unique<TBitmap>();
     try {
-        codec.read(bytes, {path, options.tiffPage}, *decoded);
+        codec.read(bytes, {options.tiffPage}, *decoded);
     } catch (const EInvalidGraphic& error) {
         throw EInvalidGraphic(Quoted(path) + " (" + std::string(codec.name) + "): " + error.what());
     } catch (const EOutOfResources& error) {

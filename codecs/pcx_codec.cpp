@@ -11,6 +11,7 @@
 #include "color_index.h"
 #include "image_codec.h"
 #include "little_endian.h"
+#include "pixel_colors.h"
 
 #include "engine/errors.h"
 
@@ -148,12 +149,6 @@ private:
     std::size_t runLeft_ = 0;
     std::uint8_t value_ = 0;
 };
-
-void PutColor(std::uint8_t* pixel, const TRGBQuad& color) {
-    pixel[0] = color.Blue;
-    pixel[1] = color.Green;
-    pixel[2] = color.Red;
-}
 
 // One decoded line (all planes) as B, G, R pixels.
 void PutLine(const PcxLayout& layout, const std::uint8_t* line, const std::vector<TRGBQuad>& palette,

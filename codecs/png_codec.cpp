@@ -16,6 +16,7 @@
 
 #include "color_index.h"
 #include "image_codec.h"
+#include "pixel_colors.h"
 
 #include "engine/errors.h"
 
@@ -141,10 +142,9 @@ void FlattenOntoWhite(const std::vector<std::uint8_t>& bgra, TBitmap& picture) {
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* out = picture.ScanLine(y);
         for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            const int alpha = in[3], white = 255 * (255 - alpha) + 127;
-            out[0] = std::uint8_t((in[0] * alpha + white) / 255);
-            out[1] = std::uint8_t((in[1] * alpha + white) / 255);
-            out[2] = std::uint8_t((in[2] * alpha + white) / 255);
+            out[0] = OnWhite(in[0], in[3]);
+            out[1] = OnWhite(in[1], in[3]);
+            out[2] = OnWhite(in[2], in[3]);
         }
     }
 }

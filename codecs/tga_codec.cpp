@@ -11,6 +11,7 @@
 #include "color_index.h"
 #include "image_codec.h"
 #include "little_endian.h"
+#include "pixel_colors.h"
 
 #include "engine/errors.h"
 
@@ -123,10 +124,6 @@ bool AlphaIsUsed(Bytes file, const TgaHeader& header) {
 }
 
 using Bgr = std::array<std::uint8_t, 3>;
-
-std::uint8_t OnWhite(int value, int alpha) {
-    return std::uint8_t((value * alpha + 255 * (255 - alpha) + 127) / 255);
-}
 
 // Turns stored pixels (or colour-map entries) into colours.
 class ColorDecoder {

@@ -558,7 +558,7 @@ void CheckPageCanBeAdded(Bytes existing) {
 
 void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteRequest& request,
                std::vector<std::uint8_t>& out) {
-    const bool append = request.options.tiffAppend && !request.existing.empty();
+    const bool append = !request.existing.empty();
     if (append) CheckPageCanBeAdded(request.existing);
     const int width = picture.Width();
     const PageFormat format = FormatOf(picture);
