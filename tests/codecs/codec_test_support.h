@@ -5,6 +5,7 @@
 #include "codecs/child_process.h"
 #include "codecs/image_file.h"
 #include "engine/bitmap.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,7 @@
 
 namespace pixmerge::codec_test {
 
-// A fresh folder for one test, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pixmerge-codec-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test::ScratchFolder;
 
 // 0xRRGGBB of a pixel.
 inline std::uint32_t PixelAt(const TBitmap& picture, int x, int y) {

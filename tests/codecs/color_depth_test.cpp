@@ -3,6 +3,7 @@
 #include "codecs/color_depth.h"
 #include "codec_test_support.h"
 #include "engine/canvas.h"
+#include "tests/support/display_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,10 @@ using codec_test::PixelAt;
 using codec_test::SetPixel;
 using codec_test::TestPicture;
 
-// Restores the display depth a test changes.
-class DisplayDepthGuard {
-public:
-    explicit DisplayDepthGuard(int bits) : saved_(DisplayBitsPerPixel()) { SetDisplayBitsPerPixel(bits); }
-    ~DisplayDepthGuard() { SetDisplayBitsPerPixel(saved_); }
-
-private:
-    int saved_;
-};
-
 TEST(DisplayDepth, FollowsTheScreensBitsPerPixel) {
     for (const auto& [bits, depth] :
          std::vector<std::pair<int, int>>{{1, 4}, {4, 4}, {8, 8}, {15, 8}, {16, 24}, {32, 24}}) {
-        DisplayDepthGuard guard(bits);
+        test::DisplayDepth guard(bits);
         EXPECT_EQ(DisplayDepth(), depth) << bits << " bits per pixel";
     }
 }
@@ -47,7 +38,7 @@ class SaveDepthTable : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveDepthTable, GivesEachFormatItsDepth) {
     const SaveCase& c = GetParam();
-    DisplayDepthGuard guard(c.displayBits);
+    test::DisplayDepth guard(c.displayBits);
     const auto expect = [](const SaveDepth& expected, const SaveDepth& actual, const char* format) {
         EXPECT_EQ(actual.colors, expected.colors) << format;
         EXPECT_EQ(actual.storedBits, expected.storedBits) << format;
@@ -77,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{TSaveResolution::sAutoMatic, 4, {R::SystemVga16, 4}, kJpegColor, {R::SystemVga16, 8}}));
 
 TEST(LoadReduction, FollowsTheLoadSetting) {
-    DisplayDepthGuard guard(8);
+    test::DisplayDepth guard(8);
     EXPECT_EQ(LoadReduction(TLoadResolution::lColorVga), R::SystemVga16);
     EXPECT_EQ(LoadReduction(TLoadResolution::lMonoChrome), R::BlackWhite);
     EXPECT_EQ(LoadReduction(TLoadResolution::lColor16), R::Optimised16);

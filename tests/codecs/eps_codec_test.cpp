@@ -24,8 +24,8 @@
 namespace pixmerge {
 namespace {
 
-using codec_test::TemporaryFolder;
 using codec_test::TrueColorLoad;
+using test::ScratchFolder;
 
 // Sets an environment variable for a test's time, then puts back what was there.
 class ScopedEnvironment {
@@ -61,7 +61,7 @@ void PrintTo(const WriteCase& c, std::ostream* os) {
 class EpsWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(EpsWriteTest, WritesEpsThatGhostscriptRendersToThePicture) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto picture = codec_test::TestPicture();
     const std::string path =
         codec_test::SavedPicture(*picture, TImageFileFormat::Eps, GetParam().resolution, folder);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"empty text", "", std::nullopt}));
 
 // The test picture in an EPS file in the folder.
-std::string SavedTrueColorEps(const TemporaryFolder& folder) {
+std::string SavedTrueColorEps(const ScratchFolder& folder) {
     return codec_test::SavedPicture(*codec_test::TestPicture(), TImageFileFormat::Eps,
                                     TSaveResolution::sColorTrue, folder);
 }
@@ -245,7 +245,7 @@ TEST(EpsSections, SectionsOutsideTheFileAreRefused) {
 // Runs with PIXMERGE_GHOSTSCRIPT naming a program that is not there.
 class EpsWithoutGhostscriptTest : public ::testing::Test {
 protected:
-    TemporaryFolder folder_;
+    ScratchFolder folder_;
     ScopedEnvironment program_{"PIXMERGE_GHOSTSCRIPT", folder_.File("no-such-gs")};
 };
 
@@ -271,7 +271,7 @@ class EpsGhostscriptRunTest : public ::testing::Test {
 protected:
     bool TemporariesLeft() const { return !std::filesystem::is_empty(temporaries_); }
 
-    TemporaryFolder folder_;
+    ScratchFolder folder_;
     std::string temporaries_ = [this] {
         std::filesystem::create_directory(folder_.File("tmp"));
         return folder_.File("tmp");

@@ -11,9 +11,9 @@ namespace {
 
 using codec_test::ReadBytes;
 using codec_test::SamePixels;
-using codec_test::TemporaryFolder;
 using codec_test::TestPicture;
 using codec_test::WriteBytes;
+using test::ScratchFolder;
 
 TEST(FormatForExtension, KnowsEveryExtensionInAnyLetterCase) {
     const std::vector<std::pair<std::string, TImageFileFormat>> known = {
@@ -29,7 +29,7 @@ TEST(FormatForExtension, KnowsEveryExtensionInAnyLetterCase) {
 }
 
 TEST(LoadImageFile, ReadsTheFormatTheBytesShowWhateverTheExtension) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::unique_ptr<TBitmap> picture = TestPicture();
     const std::string bmp = folder.File("picture.bmp");
     SaveImageFile(bmp, TImageFileFormat::Bmp, *picture, {});
@@ -39,7 +39,7 @@ TEST(LoadImageFile, ReadsTheFormatTheBytesShowWhateverTheExtension) {
 }
 
 TEST(LoadImageFile, NamesTheFileWhenItCannotBeRead) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string missing = folder.File("missing.bmp");
     EXPECT_THROW(
         {
@@ -57,7 +57,7 @@ TEST(LoadImageFile, NamesTheFileWhenItCannotBeRead) {
 }
 
 TEST(SaveImageFile, AFailedSaveLeavesTheOldFileAsItWas) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string target = folder.File("kept.bmp");
     WriteBytes(target, {1, 2, 3});
     const TBitmap empty;
@@ -69,7 +69,7 @@ TEST(SaveImageFile, AFailedSaveLeavesTheOldFileAsItWas) {
 }
 
 TEST(SaveImageFile, ReplacesAnExistingFile) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string target = folder.File("replaced.bmp");
     WriteBytes(target, {1, 2, 3});
     const std::unique_ptr<TBitmap> picture = TestPicture();

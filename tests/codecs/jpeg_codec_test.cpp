@@ -24,9 +24,9 @@ using codec_test::ReadBytes;
 using codec_test::ReducedForSave;
 using codec_test::RunProgram;
 using codec_test::SetPixel;
-using codec_test::TemporaryFolder;
 using codec_test::TestPicture;
 using codec_test::WriteBytes;
+using test::ScratchFolder;
 using testing_support::kTestData;
 
 // The mean difference of all channels of all pixels (pictures of one size): a
@@ -59,7 +59,7 @@ TSaveOptions Quality(int quality, int smoothing = 5) {
 }
 
 std::vector<std::uint8_t> JpegBytes(const TBitmap& picture, const TSaveOptions& options,
-                                    const TemporaryFolder& folder) {
+                                    const ScratchFolder& folder) {
     const std::string path = folder.File("bytes.jpg");
     SaveImageFile(path, TImageFileFormat::Jpeg, picture, options);
     return ReadBytes(path);
@@ -90,7 +90,7 @@ class JpegSave : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(JpegSave, KeepsThePictureInColourOrGrey) {
     const SaveCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::unique_ptr<TBitmap> picture = TestPicture();
     TSaveOptions options = Quality(95);
     options.writeRes = c.resolution;
@@ -127,7 +127,7 @@ void PrintTo(const QualityCase& c, std::ostream* out) {
 class JpegQuality : public testing::TestWithParam<QualityCase> {};
 
 TEST_P(JpegQuality, SetsTheQuantisationPillowReads) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("quality.jpg");
     SaveImageFile(path, TImageFileFormat::Jpeg, *TestPicture(), Quality(GetParam().quality));
     const codec_test::ProgramResult pillow = RunProgram(
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Qualities, JpegQuality,
                                          QualityCase{101, 32}));
 
 TEST(JpegOptions, HigherQualityGivesLargerFiles) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::unique_ptr<TBitmap> picture = TestPicture(200, 150);
     const std::size_t low = JpegBytes(*picture, Quality(10), folder).size();
     const std::size_t middle = JpegBytes(*picture, Quality(50), folder).size();
@@ -153,7 +153,7 @@ TEST(JpegOptions, HigherQualityGivesLargerFiles) {
 }
 
 TEST(JpegOptions, ValuesOutsideOneToHundredGiveTheDefaults) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::unique_ptr<TBitmap> picture = TestPicture(64, 48);
     const std::vector<std::uint8_t> defaults = JpegBytes(*picture, Quality(25, 5), folder);
     EXPECT_EQ(JpegBytes(*picture, Quality(0, 0), folder), defaults);
@@ -236,7 +236,7 @@ class JpegOrientation : public testing::TestWithParam<OrientationCase> {};
 
 TEST_P(JpegOrientation, ShowsThePictureAsTheExifSays) {
     const OrientationCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::vector<std::uint8_t> file = JpegBytes(*CornerPicture(), Quality(95), folder);
     const std::vector<std::uint8_t> exif = ExifSegment(c.bigEndian, c.type, c.value, c.damage);
     file.insert(file.begin() + 2, exif.begin(), exif.end());  // after the start marker
@@ -297,7 +297,7 @@ class JpegCorpus : public testing::TestWithParam<CorpusCase> {};
 TEST_P(JpegCorpus, DecodesAsPillowDoes) {
     SKIP_WITHOUT_TEST_DATA();
     const CorpusCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = (kTestData / c.path).string();
     std::unique_ptr<TBitmap> expected;
     if (c.exifTurned) {
@@ -379,7 +379,7 @@ std::size_t FrameSizeOffset(const std::vector<std::uint8_t>& file) {
 }
 
 TEST(JpegRead, RefusesAHeaderClaimingMoreThanTheFileCanHold) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::vector<std::uint8_t> file = JpegBytes(*TestPicture(), Quality(95), folder);
     const std::size_t size = FrameSizeOffset(file);
     ASSERT_NE(size, 0u);
@@ -401,7 +401,7 @@ TEST(JpegRead, RefusesAHeaderClaimingMoreThanTheFileCanHold) {
 }
 
 TEST(JpegRead, AFileCutShortKeepsTheRowsItHas) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::unique_ptr<TBitmap> picture = TestPicture(64, 64);
     std::vector<std::uint8_t> file = JpegBytes(*picture, Quality(95), folder);
     file.resize(file.size() * 6 / 10);

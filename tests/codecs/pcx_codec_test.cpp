@@ -17,8 +17,8 @@ namespace {
 
 using codec_test::Concatenated;
 using codec_test::HostileCase;
-using codec_test::TemporaryFolder;
 using codec_test::TrueColorLoad;
+using test::ScratchFolder;
 
 struct DepthCase {
     const char* name;
@@ -38,7 +38,7 @@ class PcxDepthTest : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(PcxDepthTest, ReadsBackTheReducedPictureFromTheLayoutOfItsDepth) {
     const auto picture = codec_test::PictureWithLongRuns();
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string path =
         codec_test::SavedPicture(*picture, TImageFileFormat::Pcx, GetParam().resolution, folder);
     const std::vector<std::uint8_t> bytes = codec_test::ReadBytes(path);
@@ -58,7 +58,7 @@ TEST_P(PcxDepthTest, ReadsBackTheReducedPictureFromTheLayoutOfItsDepth) {
 TEST_P(PcxDepthTest, PillowAndImageMagickReadWhatWeWrite) {
     SKIP_WITHOUT_PROGRAM("convert");
     const auto picture = codec_test::PictureWithLongRuns();
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string path =
         codec_test::SavedPicture(*picture, TImageFileFormat::Pcx, GetParam().resolution, folder);
     codec_test::PillowDecode pillow = codec_test::DecodeWithPillow(path, folder);
@@ -93,7 +93,7 @@ class PcxCorpusTest : public ::testing::TestWithParam<CorpusCase> {};
 TEST_P(PcxCorpusTest, DecodesAsAnIndependentReaderDoes) {
     SKIP_WITHOUT_TEST_DATA();
     const std::string path = (testing_support::kTestData / "pcx" / GetParam().file).string();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto expected = GetParam().byImageMagick
                               ? codec_test::DecodeWithImageMagick(path, folder)
                               : std::move(codec_test::DecodeWithPillow(path, folder).picture);
@@ -150,7 +150,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
 class PcxLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PcxLayoutTest, DecodesThePixels) {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string path = folder.File("layout.pcx");
     codec_test::WriteBytes(path, GetParam().file);
     const auto picture = LoadImageFile(path, TrueColorLoad());

@@ -21,9 +21,9 @@ using codec_test::ReadBytes;
 using codec_test::ReducedForSave;
 using codec_test::RunProgram;
 using codec_test::SamePixels;
-using codec_test::TemporaryFolder;
 using codec_test::TestPicture;
 using codec_test::WriteBytes;
+using test::ScratchFolder;
 using testing_support::kTestData;
 
 TLoadOptions TrueColor() {
@@ -55,7 +55,7 @@ class PngSave : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(PngSave, KeepsTheReducedPictureExactly) {
     const SaveCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::unique_ptr<TBitmap> picture = TestPicture();
     TSaveOptions options;
     options.writeRes = c.resolution;
@@ -110,7 +110,7 @@ class PngSuite : public testing::TestWithParam<SuiteCase> {};
 
 TEST_P(PngSuite, DecodesAsPillowDoesWithTransparencyOverWhite) {
     SKIP_WITHOUT_TEST_DATA();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = (kTestData / "png/pngsuite" / GetParam().file).string();
     const codec_test::PillowDecode pillow = DecodeWithPillow(path, folder, true);
     ASSERT_TRUE(pillow.picture) << pillow.description;
@@ -194,7 +194,7 @@ void PutBigEndian(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t
 }
 
 TEST(PngRead, RefusesAHeaderClaimingMoreThanTheFileCanHold) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("lying.png");
     SaveImageFile(path, TImageFileFormat::Png, *TestPicture(), {TSaveResolution::sColorTrue});
     std::vector<std::uint8_t> file = ReadBytes(path);
@@ -208,7 +208,7 @@ TEST(PngRead, RefusesAHeaderClaimingMoreThanTheFileCanHold) {
 }
 
 TEST(PngRead, RefusesAFileCutShort) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("cut.png");
     SaveImageFile(path, TImageFileFormat::Png, *TestPicture(), {TSaveResolution::sColorTrue});
     std::vector<std::uint8_t> file = ReadBytes(path);

@@ -19,8 +19,8 @@ namespace {
 
 using codec_test::Concatenated;
 using codec_test::HostileCase;
-using codec_test::TemporaryFolder;
 using codec_test::TrueColorLoad;
+using test::ScratchFolder;
 
 std::string Corpus(const std::string& file) {
     return (testing_support::kTestData / "tga" / file).string();
@@ -61,7 +61,7 @@ class TgaDepthTest : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(TgaDepthTest, ReadsBackTheReducedPictureFromTheLayoutOfItsDepth) {
     const auto picture = codec_test::PictureWithLongRuns();
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string path =
         codec_test::SavedPicture(*picture, TImageFileFormat::Tga, GetParam().resolution, folder);
     const std::vector<std::uint8_t> bytes = codec_test::ReadBytes(path);
@@ -79,7 +79,7 @@ TEST_P(TgaDepthTest, ReadsBackTheReducedPictureFromTheLayoutOfItsDepth) {
 
 TEST_P(TgaDepthTest, PillowAndImageMagickReadWhatWeWrite) {
     const auto picture = codec_test::PictureWithLongRuns();
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string path =
         codec_test::SavedPicture(*picture, TImageFileFormat::Tga, GetParam().resolution, folder);
 
@@ -122,7 +122,7 @@ class TgaCorpusTest : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(TgaCorpusTest, DecodesAsItsReference) {
     SKIP_WITHOUT_TEST_DATA();
     const ReferenceCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const codec_test::PillowDecode reference =
         codec_test::DecodeWithPillow(Corpus(*c.reference ? c.reference : c.file), folder, c.alpha);
     ASSERT_TRUE(reference.picture) << reference.description;
@@ -241,7 +241,7 @@ TEST(TgaFooter, AnExtensionAreaBeyondTheFileIsPassedOver) {
     const std::string signature = "TRUEVISION-XFILE.";
     file.insert(file.end(), signature.begin(), signature.end());
     file.push_back(0);
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("footer.tga");
     codec_test::WriteBytes(path, file);
     EXPECT_EQ(codec_test::PixelAt(*LoadImageFile(path, TrueColorLoad()), 0, 0), 0xFFFFFFu);

@@ -26,8 +26,8 @@ namespace {
 
 using codec_test::kPillowPython;
 using codec_test::RunProgram;
-using codec_test::TemporaryFolder;
 using codec_test::TestPicture;
+using test::ScratchFolder;
 using testing_support::kTestData;
 
 TLoadOptions TrueColorPage(int page = 0) {
@@ -56,7 +56,7 @@ struct PillowPage {
     std::vector<std::uint8_t> rgb;
 };
 
-PillowPage ReadWithPillow(const std::string& path, int page, const TemporaryFolder& folder) {
+PillowPage ReadWithPillow(const std::string& path, int page, const ScratchFolder& folder) {
     static const char* kScript =
         "import sys\n"
         "from PIL import Image\n"
@@ -132,7 +132,7 @@ class TiffRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(TiffRoundTripTest, ReadsBackWhatItWroteWithTheTagsAsked) {
     const RoundTripCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("picture.tif");
     // Tall enough for several strips at 24 bits, odd width for row padding.
     const auto picture = TestPicture(101, 700);
@@ -149,7 +149,8 @@ TEST_P(TiffRoundTripTest, ReadsBackWhatItWroteWithTheTagsAsked) {
         << info;
     EXPECT_NE(info.find("Bits/Sample: " + std::to_string(c.bitsPerSample) + "\n"), std::string::npos) << info;
     // LZW of 8-bit samples uses the horizontal predictor; other pages have none.
-    const bool predicted = c.compression == TTiffCompression::sLZW && std::string(c.photometric) == "RGB color";
+    const bool predicted =
+        c.compression == TTiffCompression::sLZW && std::string(c.photometric) == "RGB color";
     EXPECT_EQ(info.find("Predictor: horizontal differencing") != std::string::npos, predicted) << info;
 
     const PillowPage pillow = ReadWithPillow(path, 0, folder);
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A 1-bit picture of two colours other than black and white keeps them in a palette.
 TEST(TiffWrite, TwoColorsOtherThanBlackAndWhiteMakeAOneBitPalette) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("two.tif");
     TBitmap picture;
     picture.SetPixelFormat(TPixelFormat::pf1bit);
@@ -211,7 +212,7 @@ TEST(TiffWrite, TwoColorsOtherThanBlackAndWhiteMakeAOneBitPalette) {
 // ---- Pages -------------------------------------------------------------------
 
 TEST(TiffPages, AppendAddsAPageAndReplacingKeepsOne) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("pages.tif");
     const auto first = TestPicture(37, 23), second = TestPicture(20, 31);
     // The first save finds no file to add to.
@@ -235,7 +236,7 @@ TEST(TiffPages, AppendAddsAPageAndReplacingKeepsOne) {
 // The existing file's byte order is kept; its pages are untouched.
 TEST(TiffPages, AppendsToABigEndianFile) {
     SKIP_WITHOUT_TEST_DATA();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("big-endian.tif");
     codec_test::WriteBytes(path,
                            codec_test::ReadBytes(CorpusFile("zigimg/be-sample-rgb24-single-strip.tiff")));
@@ -252,7 +253,7 @@ TEST(TiffPages, AppendsToABigEndianFile) {
 
 // A file that is not a TIFF is not replaced by a one-page file when a page is to be added.
 TEST(TiffPages, AppendRefusesAFileThatIsNotATiff) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("other.tif");
     const std::vector<std::uint8_t> other = {'n', 'o', 't', ' ', 'a', ' ', 'T', 'I', 'F', 'F'};
     codec_test::WriteBytes(path, other);
@@ -291,15 +292,16 @@ class TiffOrientationTest : public ::testing::TestWithParam<OrientationCase> {};
 TEST_P(TiffOrientationTest, TurnsThePageUpright) {
     SKIP_WITHOUT_PROGRAM("tiffset");
     const OrientationCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("turned.tif");
     SaveImageFile(path, TImageFileFormat::Tiff, *TestPicture(1100, 1000), SaveOptions(C::sLZW, c.resolution));
     const auto stored = LoadImageFile(path, TrueColorPage());
     ASSERT_EQ(RunProgram({"tiffset", "-s", "274", std::to_string(c.orientation), path}).exitStatus, 0);
     TBitmap transposed;
     if (c.orientation >= 5) codecs::OrientPicture(*stored, c.orientation, transposed);
-    EXPECT_TRUE(codec_test::SamePixels(c.orientation >= 5 ? transposed : *Turned(*stored, c.flipped, c.mirrored),
-                                       *LoadImageFile(path, TrueColorPage())));
+    EXPECT_TRUE(
+        codec_test::SamePixels(c.orientation >= 5 ? transposed : *Turned(*stored, c.flipped, c.mirrored),
+                               *LoadImageFile(path, TrueColorPage())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,7 +332,7 @@ class TiffCorpusTest : public ::testing::TestWithParam<CorpusCase> {};
 TEST_P(TiffCorpusTest, DecodesAsPillowDoes) {
     SKIP_WITHOUT_TEST_DATA();
     const CorpusCase& c = GetParam();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto ours = LoadImageFile(CorpusFile(c.file), TrueColorPage(c.page));
     EXPECT_TRUE(CloseToPillow(*ours, ReadWithPillow(CorpusFile(c.file), c.page, folder), c.tolerance));
 }
@@ -368,7 +370,7 @@ TEST(TiffCorpus, ConvertsCmykAsLibtiffDoes) {
 // 12-bit grey, which libtiff's RGBA conversion does not take: each sample scaled to 8 bits.
 TEST(TiffCorpus, ScalesTwelveBitGrey) {
     SKIP_WITHOUT_TEST_DATA();
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = CorpusFile("pillow/12bit.cropped.tif");
     const std::string raw = folder.File("samples.raw");
     const codec_test::ProgramResult result =
@@ -391,7 +393,7 @@ TEST(TiffCorpus, ScalesTwelveBitGrey) {
 
 // The EPS reader hands a DOS EPS's TIFF preview over as a part of the file's bytes.
 TEST(TiffCodec, ReadsATiffInsideOtherBytes) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("inner.tif");
     const auto picture = TestPicture();
     SaveImageFile(path, TImageFileFormat::Tiff, *picture, SaveOptions(C::sLZW, R::sColorTrue));
@@ -445,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "beyond the end"}));
 
 TEST(TiffBroken, FileCutShortFails) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.File("cut.tif");
     SaveImageFile(path, TImageFileFormat::Tiff, *TestPicture(101, 700), SaveOptions(C::sNONE, R::sColorTrue));
     const std::vector<std::uint8_t> bytes = codec_test::ReadBytes(path);

@@ -61,7 +61,7 @@ inline std::unique_ptr<TBitmap> PictureWithLongRuns() {
 
 // Saves the picture in the folder in the format at the resolution; returns its path.
 inline std::string SavedPicture(const TBitmap& picture, TImageFileFormat format, TSaveResolution resolution,
-                                const TemporaryFolder& folder) {
+                                const ScratchFolder& folder) {
     const std::string path = folder.File("picture" + std::string(ExtensionOf(format)));
     TSaveOptions options;
     options.writeRes = resolution;
@@ -72,7 +72,7 @@ inline std::string SavedPicture(const TBitmap& picture, TImageFileFormat format,
 // Whether a reader refuses the hostile file, written with the extension, as it should.
 inline ::testing::AssertionResult HostileFileRefused(const HostileCase& hostile,
                                                      const std::string& extension) {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string path = folder.File("hostile" + extension);
     WriteBytes(path, hostile.file);
     return RefusedWithFault(path, hostile.fault);
@@ -94,7 +94,7 @@ struct PillowDecode {
 
 // Decodes path with Pillow, using folder for the BMP it writes; the picture is
 // empty when Pillow fails (its message is then the description).
-inline PillowDecode DecodeWithPillow(const std::string& path, const TemporaryFolder& folder,
+inline PillowDecode DecodeWithPillow(const std::string& path, const ScratchFolder& folder,
                                      bool flattenOnWhite = false) {
     static const char* kScript =
         "import sys\n"
@@ -120,8 +120,7 @@ inline PillowDecode DecodeWithPillow(const std::string& path, const TemporaryFol
 
 // Decodes path with ImageMagick, using folder for the BMP it writes; nothing
 // when ImageMagick fails.
-inline std::unique_ptr<TBitmap> DecodeWithImageMagick(const std::string& path,
-                                                      const TemporaryFolder& folder) {
+inline std::unique_ptr<TBitmap> DecodeWithImageMagick(const std::string& path, const ScratchFolder& folder) {
     const std::string bmp = folder.File("imagemagick-decode.bmp");
     if (RunProgram({"convert", path + "[0]", "-type", "TrueColor", "BMP3:" + bmp}).exitStatus != 0)
         return nullptr;

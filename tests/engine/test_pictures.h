@@ -7,6 +7,8 @@
 #include "engine/canvas.h"
 #include "engine/errors.h"
 #include "engine/fc_bitmap.h"
+#include "tests/support/display_depth.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,44 +208,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint32_t rgb_ = 0;
-};
-
-// A fresh folder under the system's temporary folder, removed with its content.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pixmerge-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    // Names of the entries in the folder, sorted.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Emulates a display of the given depth for the guard's lifetime, then 24 bits again.
-class DisplayDepth {
-public:
-    explicit DisplayDepth(int bits) { SetDisplayBitsPerPixel(bits); }
-    ~DisplayDepth() { SetDisplayBitsPerPixel(24); }
-    DisplayDepth(const DisplayDepth&) = delete;
-    DisplayDepth& operator=(const DisplayDepth&) = delete;
 };
 
 }  // namespace pixmerge::test
