@@ -225,18 +225,6 @@ PageLayout LayoutOf(TIFF* tif) {
     return page;
 }
 
-// How a page is turned upright: rows stored from the bottom (3, 4) are flipped,
-// rows stored from the right (2, 3) mirrored.
-struct Flips {
-    bool vertical = false;
-    bool horizontal = false;
-};
-
-Flips FlipsOf(std::uint16_t orientation) {
-    return {orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT,
-            orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT};
-}
-
 // Every strip or tile must lie in the file and decode within libtiff's
 // allocation limit, and there must be some data, before a picture of the size
 // the header claims is allocated.
@@ -310,11 +298,6 @@ void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
         std::swap(row[0], row[2]);
 }
 
-void MirrorRow(std::uint8_t* row, std::uint32_t width) {
-    for (std::uint32_t left = 0, right = width - 1; left < right; ++left, --right)
-        std::swap_ranges(row + 3 * left, row + 3 * left + 3, row + 3 * right);
-}
-
 // Samples of any width up to 16 bits, packed from the most significant bit,
 // scaled to 8 bits, into B,G,R pixels.
 void UnpackSamples(const std::uint8_t* in, const PageLayout& page, std::uint8_t* out) {
@@ -339,21 +322,19 @@ void UnpackSamples(const std::uint8_t* in, const PageLayout& page, std::uint8_t*
 }
 
 void ReadScanlines(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics) {
-    const Flips flips = FlipsOf(page.orientation);
     // 8-bit RGB rows are the picture's rows with red and blue swapped.
     const bool straight = page.bitsPerSample == 8;
     std::vector<std::uint8_t> samples(straight ? 0 : std::size_t(TIFFScanlineSize64(tif)));
     StartTrueColorPicture(picture, page.width, page.height);
     diagnostics = {};  // a failed decode names the decode's own warnings
     for (std::uint32_t y = 0; y < page.height; ++y) {
-        std::uint8_t* row = picture.ScanLine(int(flips.vertical ? page.height - 1 - y : y));
+        std::uint8_t* row = picture.ScanLine(int(y));
         if (TIFFReadScanline(tif, straight ? row : samples.data(), y, 0) < 0)
             Fail(diagnostics, "The picture's data cannot be decoded");
         if (straight)
             SwapRedBlue(row, page.width);
         else
             UnpackSamples(samples.data(), page, row);
-        if (flips.horizontal) MirrorRow(row, page.width);
     }
 }
 
@@ -396,13 +377,8 @@ void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnost
         throw EInvalidGraphic(message[0] ? Sentence(message) : "The page's kind of picture cannot be read.");
     const std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> end(&image);
     StartTrueColorPicture(picture, page.width, page.height);
-    // libtiff would flip the transposed orientations like their partners (6 like
-    // 2, ...); asking for the page's own orientation keeps them as stored.
-    const bool transposed =
-        page.orientation >= ORIENTATION_LEFTTOP && page.orientation <= ORIENTATION_LEFTBOT;
-    image.req_orientation = transposed ? page.orientation : ORIENTATION_TOPLEFT;
-    // libtiff turns each band upright; bottom-up pages also take their bands from the bottom.
-    const bool bottomUp = FlipsOf(page.orientation).vertical;
+    // Asking for the page's own orientation keeps the rows as stored: the caller turns them.
+    image.req_orientation = page.orientation;
     const std::uint32_t bandRows = BandRows(tif, page);
     const PixelMemory band(4 * std::size_t(page.width) * bandRows);  // huge pages for the one-strip giants
     std::uint32_t* raster = reinterpret_cast<std::uint32_t*>(band.data());
@@ -412,9 +388,8 @@ void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnost
         image.row_offset = int(first);
         if (!TIFFRGBAImageGet(&image, raster, page.width, rows))
             Fail(diagnostics, "The picture's data cannot be decoded");
-        const std::uint32_t top = bottomUp ? page.height - first - rows : first;
         for (std::uint32_t i = 0; i < rows; ++i)
-            FlattenOntoWhite(raster + std::size_t(i) * page.width, picture.ScanLine(int(top + i)),
+            FlattenOntoWhite(raster + std::size_t(i) * page.width, picture.ScanLine(int(first + i)),
                              page.width);
     }
 }
@@ -427,16 +402,15 @@ void ReadTiffFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     const PageLayout page = LayoutOf(tif.get());
     CheckPictureSize(page.width, page.height);
     CheckStripsOrTiles(tif.get(), page, file.size());
-    // Transposed pages are decoded as stored, then turned.
-    const bool transposed =
-        page.orientation >= ORIENTATION_LEFTTOP && page.orientation <= ORIENTATION_LEFTBOT;
+    // Pages are decoded as stored; those not stored upright are turned afterwards.
+    const bool upright = page.orientation == ORIENTATION_TOPLEFT;
     TBitmap stored;
-    TBitmap& decoded = transposed ? stored : picture;
+    TBitmap& decoded = upright ? picture : stored;
     if (ReadsByScanline(page))
         ReadScanlines(tif.get(), page, decoded, diagnostics);
     else
         ReadRgbaBands(tif.get(), page, decoded, diagnostics);
-    if (transposed) OrientPicture(stored, page.orientation, picture);
+    if (!upright) OrientPicture(stored, page.orientation, picture);
 }
 
 // ---- Writing ---------------------------------------------------------------
