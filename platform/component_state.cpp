@@ -13,8 +13,10 @@ TComponentState::TComponentState(const QString& file, const QString& section,
     : file_(file), section_(section), properties_(std::move(properties)) {}
 
 void TComponentState::Save() const {
+    std::vector<TProfileEntry> entries;
     for (const TStoredProperty& property : properties_)
-        WriteProfileString(file_, section_, property.key, property.values.value(property.get()));
+        entries.push_back({property.key, property.values.value(property.get())});
+    WriteProfileStrings(file_, section_, entries);
 }
 
 void TComponentState::Restore() {

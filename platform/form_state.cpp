@@ -46,11 +46,12 @@ void TFormState::Save() const {
         QString::asprintf("%d,%d,%d,%d", normal.left(), normal.top(), normal.left() + normal.width(),
                           normal.top() + normal.height());
     // There are no window placement flags on this platform.
-    WriteProfileString(file_, section_, "Flags", "0");
-    WriteProfileString(file_, section_, "ShowCmd", QString::number(showCmd));
-    WriteProfileString(file_, section_, "NormalPos", normalPos);
-    WriteProfileString(file_, section_, "PixelsPerInch", QString::number(PixelsPerInch()));
-    WriteProfileString(file_, section_, "Color", QString::number(color_));
+    WriteProfileStrings(file_, section_,
+                        {{"Flags", "0"},
+                         {"ShowCmd", QString::number(showCmd)},
+                         {"NormalPos", normalPos},
+                         {"PixelsPerInch", QString::number(PixelsPerInch())},
+                         {"Color", QString::number(color_)}});
 }
 
 void TFormState::Restore() {

@@ -86,16 +86,23 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 
 void WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value) {
+    WriteProfileStrings(file, section, {{key, value}});
+}
+
+void WriteProfileStrings(const QString& file, const QString& section,
+                         const std::vector<TProfileEntry>& entries) {
     QStringList lines = ReadLines(file);
-    const TKeyPlace place = FindKey(lines, section, key);
-    const QString keyLine = key + u'=' + value;
-    if (place.section < 0) {
-        lines << u'[' + section + u']' << keyLine;
-    } else if (place.key < 0) {
-        lines.insert(place.lastKey + 1, keyLine);
-    } else {
-        QString& line = lines[place.key];
-        line = line.left(line.indexOf(u'=') + 1) + value;  // the key as spelt in the file
+    for (const auto& [key, value] : entries) {
+        const TKeyPlace place = FindKey(lines, section, key);
+        const QString keyLine = key + u'=' + value;
+        if (place.section < 0) {
+            lines << u'[' + section + u']' << keyLine;
+        } else if (place.key < 0) {
+            lines.insert(place.lastKey + 1, keyLine);
+        } else {
+            QString& line = lines[place.key];
+            line = line.left(line.indexOf(u'=') + 1) + value;  // the key as spelt in the file
+        }
     }
     WriteLines(file, lines);
 }

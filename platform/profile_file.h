@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <vector>
 
 namespace pixmerge {
 
@@ -22,5 +23,15 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 // is replaced whole through a temporary file, so a failed write (EWriteError) leaves the old one as it was.
 void WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
+
+struct TProfileEntry {
+    QString key;
+    QString value;
+};
+
+// Sets several keys of one section, in order, as that many WriteProfileString calls would, with one
+// rewrite of the file.
+void WriteProfileStrings(const QString& file, const QString& section,
+                         const std::vector<TProfileEntry>& entries);
 
 }  // namespace pixmerge
