@@ -17,6 +17,7 @@ enum class TAdjustment { Blend, Contrast, Rotation, Saturation, Sharpen, Sponge 
 
 struct TAdjustmentGroup {
     TAdjustment adjustment;
+    std::string_view boxName;
     std::string_view caption;  // as the group box shows it, blanks included
     std::string_view knobName;
     double knobMinimum;
@@ -24,6 +25,7 @@ struct TAdjustmentGroup {
     std::string_view sliderName;
     std::string_view sliderLabels;  // comma-separated, one per step
     int sliderInitialStep;
+    std::string_view sliderHint;
     // The knob value of each step, by step number; an empty entry changes nothing.
     std::vector<std::optional<int>> stepValues;
 };

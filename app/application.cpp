@@ -5,12 +5,14 @@
 
 #include <QToolTip>
 
-#include <exception>
-
 namespace pixmerge {
 
+void ShowErrorBox(const std::exception& error) {
+    Dialogs().ShowMessage(kApplicationTitle, QString::fromUtf8(error.what()), QMessageBox::Critical);
+}
+
 TPixmergeApplication::TPixmergeApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName("QEV Pixmerge");
+    setApplicationName(kApplicationTitle);
     // Every tool tip of the program in bold 13-pixel type.
     QToolTip::setFont(PixelFont(TTypeface::Sans, 13, true));
 }
@@ -19,7 +21,7 @@ bool TPixmergeApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(applicationName(), QString::fromUtf8(error.what()), QMessageBox::Critical);
+        ShowErrorBox(error);
     }
     return false;
 }

@@ -5,7 +5,15 @@
 
 #include <QApplication>
 
+#include <exception>
+
 namespace pixmerge {
+
+// The program's name, which captions its message boxes.
+inline const QString kApplicationTitle = QStringLiteral("QEV Pixmerge");
+
+// The error's text in an error box.
+void ShowErrorBox(const std::exception& error);
 
 class TPixmergeApplication : public QApplication {
 public:

@@ -4,7 +4,6 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
-#include "platform/dialogs.h"
 
 #include <memory>
 
@@ -21,8 +20,7 @@ int main(int argc, char** argv) {
         window = std::make_unique<pixmerge::TQEV_Pixmerge_Main>();
         splash->close();
     } catch (const std::exception& error) {
-        pixmerge::Dialogs().ShowMessage(application.applicationName(), QString::fromUtf8(error.what()),
-                                        QMessageBox::Critical);
+        pixmerge::ShowErrorBox(error);
         return 1;
     }
     window->show();

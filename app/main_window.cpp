@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/application.h"
 #include "app/artwork/artwork.h"
-#include "app/picture_pixmaps.h"
 #include "app/wallpaper.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/knob.h"
@@ -10,6 +10,7 @@
 #include "app/widgets/side_bar_menu.h"
 #include "app/widgets/switch_slider.h"
 #include "codecs/image_file.h"
+#include "imager/bitmap_image.h"
 #include "imager/imager.h"
 #include "platform/component_state.h"
 #include "platform/desktop_folders.h"
@@ -48,10 +49,28 @@ const QColor kAqua(0, 255, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kBlue(0, 0, 255);
 
-const QString kApplicationTitle = "QEV Pixmerge";
-
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+using TOperation = void (TQEV_Pixmerge_Main::*)();
+
+// A user's click runs the operation twice, as a click and as a change; a change made from code runs it
+// once, unless the signals are blocked.
+void ConnectClickAndChange(QCheckBox* box, TQEV_Pixmerge_Main* window, TOperation operation) {
+    QObject::connect(box, &QCheckBox::toggled, window, operation);
+    QObject::connect(box, &QCheckBox::clicked, window, operation);
+}
+
+void ConnectClickAndChange(QComboBox* combo, TQEV_Pixmerge_Main* window, TOperation operation) {
+    QObject::connect(combo, &QComboBox::activated, window, operation);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, window, operation);
 }
 
 QWidget* Child(QWidget* parent, const char* name, QRect geometry) {
@@ -61,14 +80,12 @@ QWidget* Child(QWidget* parent, const char* name, QRect geometry) {
     return widget;
 }
 
-QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
     auto* box = new TInsetGroupBox(caption, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, kAqua);
-    box->setPalette(palette);
+    SetColour(box, QPalette::WindowText, kAqua);
     return box;
 }
 
@@ -79,9 +96,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
     box->setLayoutDirection(Qt::RightToLeft);  // the box to the right of the text
     box->setFocusPolicy(Qt::TabFocus);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, kAqua);
-    box->setPalette(palette);
+    SetColour(box, QPalette::WindowText, kAqua);
     box->adjustSize();  // sized to its text
     return box;
 }
@@ -92,12 +107,10 @@ QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items)
     combo->addItems(items);
     combo->setGeometry(16, 23, 180, 22);
     combo->setFont(PixelFont(TTypeface::Sans, 11, true));
-    QPalette palette = combo->palette();
-    palette.setColor(QPalette::Button, kYellow);
-    palette.setColor(QPalette::Base, kYellow);
-    palette.setColor(QPalette::ButtonText, kBlue);
-    palette.setColor(QPalette::Text, kBlue);
-    combo->setPalette(palette);
+    for (const QPalette::ColorRole face : {QPalette::Button, QPalette::Base})
+        SetColour(combo, face, kYellow);
+    for (const QPalette::ColorRole text : {QPalette::ButtonText, QPalette::Text})
+        SetColour(combo, text, kBlue);
     return combo;
 }
 
@@ -123,9 +136,7 @@ QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& capt
     button->setGeometry(geometry);
     button->setFlat(true);
     button->setFont(PixelFont(TTypeface::Sans, 11));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    button->setPalette(palette);
+    SetColour(button, QPalette::ButtonText, Qt::white);
     return button;
 }
 
@@ -153,9 +164,7 @@ QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect ge
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setFont(PixelFont(TTypeface::Comic, pixelSize, true, true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kYellow);
-    label->setPalette(palette);
+    SetColour(label, QPalette::WindowText, kYellow);
     auto* shadow = new QGraphicsDropShadowEffect(label);
     shadow->setColor(Qt::black);
     shadow->setOffset(5, 5);
@@ -205,7 +214,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
         OvcFormState1_->Restore();
         OvcComponentState1_->Restore();
     } catch (const std::exception& error) {
-        ShowError(error);
+        ShowErrorBox(error);
     }
 }
 
@@ -247,7 +256,7 @@ void TQEV_Pixmerge_Main::SaveState() {
         OvcFormState1_->Save();
         OvcComponentState1_->Save();
     } catch (const std::exception& error) {
-        ShowError(error);
+        ShowErrorBox(error);
     }
 }
 
@@ -358,8 +367,7 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     lmd_chkShrinkToFit_ =
         CheckBox(captionStrip, "lmd_chkShrinkToFit", "Shrink to fit ", QRect(526, 8, 111, 23));
     lmd_chkShrinkToFit_->setToolTip("Shrink the blended image so it can fit into this window.");
-    connect(lmd_chkShrinkToFit_, &QCheckBox::toggled, this, &TQEV_Pixmerge_Main::UpdateBlendedImageLayout);
-    connect(lmd_chkShrinkToFit_, &QCheckBox::clicked, this, &TQEV_Pixmerge_Main::UpdateBlendedImageLayout);
+    ConnectClickAndChange(lmd_chkShrinkToFit_, this, &TQEV_Pixmerge_Main::UpdateBlendedImageLayout);
 
     auto* scrollBox = new TScrollBox(blendedPane);
     LMDScrollBox1_ = scrollBox;
@@ -392,10 +400,6 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
 }
 
 void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
-    static constexpr std::array<const char*, 6> kBoxNames{"lmd_gbAlphaBlend", "lmd_gbContrast",
-                                                          "lmd_gbRotation",   "lmd_gbSaturation",
-                                                          "lmd_gbSharpen",    "lmd_gbSponge"};
-    using TOperation = void (TQEV_Pixmerge_Main::*)();
     static constexpr std::array<TOperation, 6> kApply{
         &TQEV_Pixmerge_Main::ApplyBlendAmount, &TQEV_Pixmerge_Main::ApplyContrast,
         &TQEV_Pixmerge_Main::ApplyRotation,    &TQEV_Pixmerge_Main::ApplySaturation,
@@ -405,21 +409,10 @@ void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
         &TQEV_Pixmerge_Main::StepRotation, &TQEV_Pixmerge_Main::StepSaturation,
         &TQEV_Pixmerge_Main::StepSharpen,  &TQEV_Pixmerge_Main::StepSponge};
 
-    static constexpr std::array<const char*, 6> kSliderHints{
-        "Adjust the percentage of blending of the 2 bitmaps. A:0, B:25, C:50, D:75, E:100, F:125, "
-        "G:150, H:175, I:200, J:225, K:255",
-        "Contrast settings, negative values (A-E) appears faded. F: No change, G-K: sharper contrast.",
-        "Rotate Image. A:0, B:45, C:90, D:135, E:180, F:225, G:270, H:315, I:360",
-        "A: No, B:Black & White. This property determines color intensity.   A high value (500 "
-        "and above) causes the image to appear awash in color. Low values make image appear more "
-        "grayscale.",
-        "",
-        ""};
-
     for (std::size_t i = 0; i < AdjustmentGroups().size(); ++i) {
         const TAdjustmentGroup& group = AdjustmentGroups()[i];
         const QString caption = Text(group.caption);
-        auto* box = GroupBox(parent, kBoxNames[i], caption, QRect(20 + int(i) * 108, 338, 100, 110));
+        auto* box = GroupBox(parent, Text(group.boxName), caption, QRect(20 + int(i) * 108, 338, 100, 110));
         groupBoxes_[i] = box;
 
         auto* knob = new TiKnob(box);
@@ -434,14 +427,12 @@ void TQEV_Pixmerge_Main::BuildAdjustmentGroups(QWidget* parent) {
         slider->SetLabels(Text(group.sliderLabels));
         slider->SetPosition(group.sliderInitialStep);
         slider->setGeometry(4, 74, 92, 32);
-        slider->setToolTip(kSliderHints[i]);
+        slider->setToolTip(Text(group.sliderHint));
 
-        const TOperation apply = kApply[i];
-        const TOperation step = kStep[i];
-        connect(knob, &TiKnob::positionChanged, this, [this, apply] { (this->*apply)(); });
-        connect(knob, &TiKnob::clicked, this, [this, apply] { (this->*apply)(); });
-        connect(slider, &TiSwitchSlider::positionChanged, this, [this, step] { (this->*step)(); });
-        connect(slider, &TiSwitchSlider::clicked, this, [this, step] { (this->*step)(); });
+        connect(knob, &TiKnob::positionChanged, this, kApply[i]);
+        connect(knob, &TiKnob::clicked, this, kApply[i]);
+        connect(slider, &TiSwitchSlider::positionChanged, this, kStep[i]);
+        connect(slider, &TiSwitchSlider::clicked, this, kStep[i]);
         groups_[i] = {knob, slider};
     }
 }
@@ -453,12 +444,8 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
     connect(wrapButton, &QPushButton::clicked, this, &TQEV_Pixmerge_Main::WrapBlendedImage);
     lmd_chkEmbossed_ = CheckBox(parent, "lmd_chkEmbossed", "Embossed ", QRect(36, 456, 88, 23));
     lmd_chkInverted_ = CheckBox(parent, "lmd_chkInverted", "Inverted ", QRect(160, 456, 82, 23));
-    for (QCheckBox* box : {lmd_chkEmbossed_, lmd_chkInverted_}) {
-        const auto apply =
-            box == lmd_chkEmbossed_ ? &TQEV_Pixmerge_Main::ApplyEmbossed : &TQEV_Pixmerge_Main::ApplyInverted;
-        connect(box, &QCheckBox::toggled, this, apply);
-        connect(box, &QCheckBox::clicked, this, apply);
-    }
+    ConnectClickAndChange(lmd_chkEmbossed_, this, &TQEV_Pixmerge_Main::ApplyEmbossed);
+    ConnectClickAndChange(lmd_chkInverted_, this, &TQEV_Pixmerge_Main::ApplyInverted);
 
     lmd_gbBitmapDrawStyle_ =
         GroupBox(parent, "lmd_gbBitmapDrawStyle", " Blended Image Draw Style ", QRect(20, 482, 208, 51));
@@ -472,10 +459,7 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
                                              "Set as Desktop Wallpaper ", QRect(460, 456, 193, 23));
     lmd_chkSetAsDesktopWallpaper_->setToolTip(
         "Set as Windows Desktop wallpaper after the Blended Image has been saved...");
-    connect(lmd_chkSetAsDesktopWallpaper_, &QCheckBox::toggled, this,
-            &TQEV_Pixmerge_Main::ShowWallpaperOptions);
-    connect(lmd_chkSetAsDesktopWallpaper_, &QCheckBox::clicked, this,
-            &TQEV_Pixmerge_Main::ShowWallpaperOptions);
+    ConnectClickAndChange(lmd_chkSetAsDesktopWallpaper_, this, &TQEV_Pixmerge_Main::ShowWallpaperOptions);
     lmd_gbWallpaperDisplayStyle_ =
         GroupBox(parent, "lmd_gbWallpaperDisplayStyle", " Wallpaper Display ", QRect(452, 482, 208, 51));
     lmd_gbWallpaperDisplayStyle_->setToolTip("The Desktop wallpaper display style: Center, Tile or Stretch.");
@@ -483,14 +467,9 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
         Selector(lmd_gbWallpaperDisplayStyle_, "lmd_cbxWallpaperDisplayStyle", {"Center", "Tile", "Stretch"});
     lmd_cbxWallpaperDisplayStyle_->setToolTip(
         "Select the display mode of the Desktop wallpaper: Center, Tile or Stretch...");
-    // A user's choice runs the operation twice (as a click and as a change); choices
-    // made from code are made with the signals blocked and run nothing.
-    for (QComboBox* combo : {lmd_cbxBitmapDrawStyle_, lmd_cbxFlipImage_}) {
-        const auto apply = combo == lmd_cbxBitmapDrawStyle_ ? &TQEV_Pixmerge_Main::ApplyDrawStyle
-                                                            : &TQEV_Pixmerge_Main::ApplyFlip;
-        connect(combo, &QComboBox::activated, this, apply);
-        connect(combo, &QComboBox::currentIndexChanged, this, apply);
-    }
+    // Choices made from code are made with the signals blocked and run nothing.
+    ConnectClickAndChange(lmd_cbxBitmapDrawStyle_, this, &TQEV_Pixmerge_Main::ApplyDrawStyle);
+    ConnectClickAndChange(lmd_cbxFlipImage_, this, &TQEV_Pixmerge_Main::ApplyFlip);
 }
 
 void TQEV_Pixmerge_Main::FormCreate() {
@@ -587,13 +566,9 @@ std::unique_ptr<TBitmap> TQEV_Pixmerge_Main::ChooseAndLoadPicture() {
     try {
         return LoadImageFile(path->toStdString(), TLoadOptions{});
     } catch (const std::exception& error) {
-        ShowError(error);
+        ShowErrorBox(error);
         return nullptr;
     }
-}
-
-void TQEV_Pixmerge_Main::ShowError(const std::exception& error) {
-    Dialogs().ShowMessage(kApplicationTitle, QString::fromUtf8(error.what()), QMessageBox::Critical);
 }
 
 void TQEV_Pixmerge_Main::LoadMainImage() {
@@ -639,7 +614,7 @@ void TQEV_Pixmerge_Main::SaveBlendedImage() {
     try {
         fciBlendedImage_->Core().WorkBitmap().SaveToFile(path->toStdString());
     } catch (const std::exception& error) {
-        ShowError(error);
+        ShowErrorBox(error);
         return;
     }
     if (!lmd_chkSetAsDesktopWallpaper_->isChecked()) return;

@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <array>
-#include <exception>
 #include <memory>
 
 class QCheckBox;
@@ -118,7 +117,6 @@ private:
     QString ReadWindowsFolder();
     // The open dialog's file, loaded; nothing when the user cancels or the load fails.
     std::unique_ptr<TBitmap> ChooseAndLoadPicture();
-    void ShowError(const std::exception& error);
     // Every knob operation except the blend's, which does not repaint.
     void ApplyKnob(TAdjustment adjustment);
     void Step(TAdjustment adjustment);

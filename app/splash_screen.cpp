@@ -1,9 +1,9 @@
 #include "app/splash_screen.h"
 
 #include "app/artwork/artwork.h"
-#include "app/picture_pixmaps.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/panels.h"
+#include "imager/bitmap_image.h"
 
 #include <QGuiApplication>
 #include <QPainter>

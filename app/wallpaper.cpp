@@ -1,7 +1,6 @@
 #include "app/wallpaper.h"
 
 #include "platform/desktop_wallpaper.h"
-#include "platform/registry_store.h"
 
 #include <QFileInfo>
 
@@ -13,13 +12,7 @@ void SetWallpaper(const QString& fileName) {
 }
 
 void WriteTileWallpaper(WallpaperMode mode) {
-    static const char* const kStoredModes[] = {"0", "1", "2"};
-    TRegistryStore desktop(TRegistryRoot::HKEY_CURRENT_USER, "Control Panel");
-    // A failed write leaves with the store, before the desktop is told anything.
-    desktop.Open();
-    desktop.WriteString("Desktop", "TileWallpaper", kStoredModes[mode]);
-    desktop.Close();
-    ApplyDesktopWallpaper(std::nullopt);
+    SetWallpaperMode(mode);
 }
 
 void SetCenteredWallpaper(const QString& fileName) {

@@ -1,7 +1,8 @@
 #include "imager.h"
 
+#include "bitmap_image.h"
+
 #include <QCoreApplication>
-#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -25,9 +26,7 @@ void TfcImager::paintEvent(QPaintEvent*) {
     canvas.SetBrushColor(RGB(background.red(), background.green(), background.blue()));
     canvas.FillRect(Rect(0, 0, width(), height()));
     core_.Paint(canvas);
-    const QImage image(frame_.Bits(), frame_.Width(), frame_.Height(), frame_.BytesPerRow(),
-                       QImage::Format_BGR888);
-    QPainter(this).drawImage(0, 0, image);
+    QPainter(this).drawImage(0, 0, ImageOf(frame_));
 }
 
 void TfcImager::resizeEvent(QResizeEvent*) {

@@ -1,8 +1,8 @@
 #include "app/widgets/side_bar_menu.h"
 
 #include "app/artwork/artwork.h"
-#include "app/picture_pixmaps.h"
 #include "app/widgets/fonts.h"
+#include "imager/bitmap_image.h"
 
 #include <qdrawutil.h>
 #include <QLinearGradient>

@@ -54,11 +54,15 @@ bool TiSwitchSlider::Store(int step) {
     return true;
 }
 
-int TiSwitchSlider::Widest() const {
-    int widest = kThumbWidth;
+int TiSwitchSlider::WidestLabel() const {
+    int widest = 0;
     for (const QString& label : labels_)
         widest = std::max(widest, fontMetrics().horizontalAdvance(label));
     return widest;
+}
+
+int TiSwitchSlider::Widest() const {
+    return std::max(kThumbWidth, WidestLabel());
 }
 
 double TiSwitchSlider::Margin() const {
@@ -107,9 +111,7 @@ void TiSwitchSlider::paintEvent(QPaintEvent*) {
     // Long labels ("100") get smaller type so that neighbours keep a gap between them.
     if (Maximum() > Minimum()) {
         const double spacing = StepX(Minimum() + 1) - StepX(Minimum());
-        int widest = 0;
-        for (const QString& label : labels_)
-            widest = std::max(widest, fontMetrics().horizontalAdvance(label));
+        const int widest = WidestLabel();
         if (widest > spacing - 2) {
             QFont smaller = font();
             const double size =
@@ -119,13 +121,14 @@ void TiSwitchSlider::paintEvent(QPaintEvent*) {
         }
     }
     const double labelHeight = painter.fontMetrics().height();
+    const double margin = Margin();
     for (int step = Minimum(); step <= Maximum(); ++step) {
         const QPointF centre = StepPoint(step);
         painter.setPen(palette.color(QPalette::WindowText));
         painter.drawLine(QPointF(centre.x(), trackY + kGrooveHeight), QPointF(centre.x(), kThumbHeight));
         // Coloured, not bold: a bold label would crowd its neighbours.
         if (step == position_) painter.setPen(palette.color(QPalette::Highlight));
-        painter.drawText(QRectF(centre.x() - Margin(), kThumbHeight + kLabelGap, 2 * Margin(), labelHeight),
+        painter.drawText(QRectF(centre.x() - margin, kThumbHeight + kLabelGap, 2 * margin, labelHeight),
                          Qt::AlignCenter, labels_[step]);
     }
 

@@ -57,6 +57,7 @@ protected:
 private:
     // Clamps and stores; false when the step stays the same.
     bool Store(int step);
+    int WidestLabel() const;
     // Width of the thumb or of the widest label, whichever is more.
     int Widest() const;
     // Distance of the first and last step from the sides: room for the thumb and the labels.
