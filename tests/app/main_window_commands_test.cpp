@@ -7,8 +7,8 @@
 #include "app/widgets/knob.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
-#include "platform/dialogs.h"
 #include "platform/registry_store.h"
+#include "tests/app/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -31,50 +31,10 @@
 #include <QTimer>
 
 #include <cstring>
-#include <deque>
 #include <fstream>
 
 namespace pixmerge {
 namespace {
-
-struct TMessage {
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon;
-};
-
-// Answers each file dialog with the next file in line and records the messages.
-class TAnsweringDialogs : public TDialogs {
-public:
-    std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
-                                            const QString& folder) override {
-        openTitle = title;
-        openFilter = filter;
-        openFolder = folder;
-        return Next();
-    }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString& filter,
-                                            const QString& defaultExtension) override {
-        saveFilter = filter;
-        saveExtension = defaultExtension;
-        return Next();
-    }
-    void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) override {
-        messages.push_back({caption, text, icon});
-    }
-
-    std::deque<QString> files;
-    std::vector<TMessage> messages;
-    QString openTitle, openFilter, openFolder, saveFilter, saveExtension;
-
-private:
-    std::optional<QString> Next() {
-        if (files.empty()) return std::nullopt;
-        const QString file = files.front();
-        files.pop_front();
-        return file;
-    }
-};
 
 bool SamePixels(const TfcBitmap& a, const TfcBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;

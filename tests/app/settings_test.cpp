@@ -4,8 +4,8 @@
 #include "app/main_window.h"
 
 #include "imager/imager.h"
-#include "platform/dialogs.h"
 #include "platform/profile_file.h"
+#include "tests/app/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +19,6 @@
 
 namespace pixmerge {
 namespace {
-
-class TRecordingDialogs : public TDialogs {
-public:
-    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    void ShowMessage(const QString&, const QString& text, QMessageBox::Icon) override { messages << text; }
-
-    QStringList messages;
-};
 
 class SettingsTest : public testing::Test {
 protected:
@@ -55,7 +42,7 @@ protected:
 
     QTemporaryDir folder;
     test::TScopedEnvironment environment;
-    TRecordingDialogs dialogs;
+    TAnsweringDialogs dialogs;
     TDialogsOverride override_{dialogs};
 };
 
@@ -130,7 +117,8 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowClose
     window.close();
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Unable to write to ")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("Unable to write to "))
+        << dialogs.messages[0].text.toStdString();
 }
 
 TEST_F(SettingsTest, AWindowDestroyedWithoutClosingSavesOnce) {

@@ -6,8 +6,8 @@
 #include "app/main_window.h"
 
 #include "imager/imager.h"
-#include "platform/dialogs.h"
 #include "platform/registry_store.h"
+#include "tests/app/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -93,25 +93,11 @@ TEST_F(WallpaperTest, AStoreThatCannotBeWrittenRaisesAndLeavesTheDesktopAlone) {
     }
 }
 
-// Answers the save dialog with one file.
-class TSaveDialogs : public TDialogs {
-public:
-    explicit TSaveDialogs(QString file) : file_(std::move(file)) {}
-    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&) override {
-        return file_;
-    }
-    void ShowMessage(const QString&, const QString&, QMessageBox::Icon) override {}
-
-private:
-    QString file_;
-};
-
 TEST_F(WallpaperTest, SaveSetsTheSavedFileAsWallpaperInTheChosenModeOnlyWhenAsked) {
     if (!HaveGsettings()) GTEST_SKIP() << "gsettings is not installed";
-    TSaveDialogs dialogs(folder.filePath("saved.bmp"));
+    const QString saved = folder.filePath("saved.bmp");
+    TAnsweringDialogs dialogs;
+    dialogs.files = {saved, saved, saved};  // one for each save
     TDialogsOverride override_(dialogs);
     TQEV_Pixmerge_Main window;
     window.SaveBlendedImage();
