@@ -4,15 +4,14 @@
 // decodes. Most pages go through libtiff's RGBA conversion a band of rows at a
 // time (grey, palette, CMYK, YCbCr, separate planes, 16 bits; alpha is flattened
 // onto white). Plain 8-bit RGB, and grey or RGB at the bit depths that conversion
-// lacks (3, 5, 6, 7, 9 to 15), are read scanline by scanline instead. Mirrored
-// and bottom-up pages (Orientation 2 to 4) are put upright as they are decoded;
-// transposed ones (5 to 8) are decoded as stored and then turned.
+// lacks (3, 5, 6, 7, 9 to 15), are read scanline by scanline instead. Pages not
+// stored upright (Orientation 2 to 8) are decoded as stored and then turned.
 //
 // Writing: one page. Black and white at 1 bit as min-is-white (the fax
 // convention), any other two colours as a 1-bit palette, 4 and 8 bits with a
-// palette, 24 bits as RGB (LZW with the horizontal predictor). The fax compressions take black and
-// white only, so other pictures are first dithered to it. With tiffAppend the
-// page goes after the pages of the existing file.
+// palette, 24 bits as RGB (LZW with the horizontal predictor). The fax
+// compressions take black and white only, so other pictures are first dithered
+// to it. With tiffAppend the page goes after the pages of the existing file.
 
 #include "color_index.h"
 #include "image_codec.h"
@@ -225,9 +224,6 @@ PageLayout LayoutOf(TIFF* tif) {
     return page;
 }
 
-// Every strip or tile must lie in the file and decode within libtiff's
-// allocation limit, and there must be some data, before a picture of the size
-// the header claims is allocated.
 bool IsFax(std::uint16_t compression) {
     return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
            compression == COMPRESSION_CCITTFAX4;
@@ -255,6 +251,9 @@ bool CanHold(TIFF* tif, const PageLayout& page, std::uint16_t compression, std::
     }
 }
 
+// Every strip or tile must lie in the file and decode within libtiff's
+// allocation limit, and there must be some data, before a picture of the size
+// the header claims is allocated.
 void CheckStripsOrTiles(TIFF* tif, const PageLayout& page, std::uint64_t fileSize) {
     const std::uint64_t decodedSize = page.tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     if (decodedSize == 0 || decodedSize > std::uint64_t(kLibtiffAllocationLimit))

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the codec tests: temporary folders, pictures to write, pixel reads,
-// and running the independent programs that check what we write.
+// running the independent programs that check what we write, the peak memory,
+// and test names made from file names.
 
 #include "codecs/child_process.h"
 #include "codecs/image_file.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace pixmerge::codec_test {
@@ -119,6 +122,20 @@ inline bool HaveProgram(const std::string& name) {
 
 // Debian's Python with Pillow, which reads what we write independently.
 inline const char* kPillowPython = "/usr/bin/python3";
+
+// The most memory this test process has held so far.
+inline long PeakMemoryMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A file's path as a test name: each character other than a letter or digit made '_'.
+inline std::string AsTestName(std::string path) {
+    for (char& c : path)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return path;
+}
 
 }  // namespace pixmerge::codec_test
 

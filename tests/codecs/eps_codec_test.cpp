@@ -257,11 +257,8 @@ TEST_F(EpsWithoutGhostscriptTest, APlainEpsFileSaysGhostscriptIsNeeded) {
 
 TEST_F(EpsWithoutGhostscriptTest, ADosEpsFileShowsItsTiffPreview) {
     SKIP_WITHOUT_TEST_DATA();
-    const std::string path = (testing_support::kTestData / "eps/pillow/1.eps").string();
-    const std::vector<std::uint8_t> file = codec_test::ReadBytes(path);
-    if (!codecs::TiffCodec().matches(codecs::SplitEpsFile(file).tiffPreview))
-        GTEST_SKIP() << "TIFF files cannot be read yet";
-    const auto preview = LoadImageFile(path, TrueColorLoad());
+    const auto preview =
+        LoadImageFile((testing_support::kTestData / "eps/pillow/1.eps").string(), TrueColorLoad());
     EXPECT_EQ(preview->Width(), 72);
     EXPECT_EQ(preview->Height(), 48);
 }

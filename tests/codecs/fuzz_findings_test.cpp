@@ -1,12 +1,12 @@
 // Files that once broke a reader (found by the fuzz targets), kept under the
 // name of their fault: each must now be refused cleanly, in bounded memory.
 
+#include "codec_test_support.h"
+
 #include "codecs/image_file.h"
 #include "engine/errors.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -29,17 +29,12 @@ class FuzzFinding : public testing::TestWithParam<std::string> {};
 TEST_P(FuzzFinding, IsRefusedInBoundedMemory) {
     const std::string path = (kFindings / GetParam()).string();
     EXPECT_THROW(LoadImageFile(path, {}), EInvalidGraphic);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 512) << "megabytes at the peak";
+    EXPECT_LT(codec_test::PeakMemoryMegabytes(), 512) << "megabytes at the peak";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, FuzzFinding, testing::ValuesIn(FindingNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return codec_test::AsTestName(info.param);
                          });
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "written_file_checks.h"
 
 #include "codecs/image_file.h"
-#include "engine/errors.h"
 #include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +21,11 @@ using codec_test::LargestDifference;
 using codec_test::PixelAt;
 using codec_test::ReadBytes;
 using codec_test::ReducedForSave;
+using codec_test::RefusedWithFault;
 using codec_test::RunProgram;
 using codec_test::SetPixel;
 using codec_test::TestPicture;
+using codec_test::TrueColorLoad;
 using codec_test::WriteBytes;
 using test::ScratchFolder;
 using testing_support::kTestData;
@@ -43,12 +44,6 @@ double MeanDifference(const TBitmap& a, const TBitmap& b) {
 // in colour, where the blue that alternates pixel by pixel is more than the
 // file's colour, stored at half resolution, can hold.
 constexpr double kGrayTolerance = 2.0, kColorTolerance = 16.0;
-
-TLoadOptions TrueColor() {
-    TLoadOptions options;
-    options.readRes = TLoadResolution::lColorTrue;
-    return options;
-}
 
 TSaveOptions Quality(int quality, int smoothing = 5) {
     TSaveOptions options;
@@ -97,7 +92,7 @@ TEST_P(JpegSave, KeepsThePictureInColourOrGrey) {
     const std::string path = folder.File("saved.jpg");
     SaveImageFile(path, TImageFileFormat::Jpeg, *picture, options);
 
-    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColor());
+    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColorLoad());
     ASSERT_EQ(loaded->Width(), picture->Width());
     ASSERT_EQ(loaded->Height(), picture->Height());
     EXPECT_LE(MeanDifference(*ReducedForSave(*picture, TImageFileFormat::Jpeg, c.resolution), *loaded),
@@ -243,7 +238,7 @@ TEST_P(JpegOrientation, ShowsThePictureAsTheExifSays) {
     const std::string path = folder.File("oriented.jpg");
     WriteBytes(path, file);
 
-    const std::unique_ptr<TBitmap> shown = LoadImageFile(path, TrueColor());
+    const std::unique_ptr<TBitmap> shown = LoadImageFile(path, TrueColorLoad());
     ASSERT_EQ(shown->Width(), c.turned ? 32 : 48);
     ASSERT_EQ(shown->Height(), c.turned ? 48 : 32);
     const int right = shown->Width() - 1, bottom = shown->Height() - 1;
@@ -308,12 +303,12 @@ TEST_P(JpegCorpus, DecodesAsPillowDoes) {
              "ImageOps.exif_transpose(Image.open(sys.argv[1])).convert('RGB').save(sys.argv[2], 'BMP')",
              path, turned});
         ASSERT_EQ(pillow.exitStatus, 0) << pillow.output;
-        expected = LoadImageFile(turned, TrueColor());
+        expected = LoadImageFile(turned, TrueColorLoad());
     } else {
         expected = DecodeWithPillow(path, folder).picture;
         ASSERT_TRUE(expected);
     }
-    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColor());
+    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColorLoad());
     ASSERT_EQ(loaded->Width(), expected->Width());
     ASSERT_EQ(loaded->Height(), expected->Height());
     EXPECT_LE(LargestDifference(*expected, *loaded), 1);
@@ -350,16 +345,10 @@ class JpegDamaged : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(JpegDamaged, FailsNamingFileAndFault) {
     SKIP_WITHOUT_TEST_DATA();
-    const DamagedCase& c = GetParam();
-    const std::string path = (kTestData / c.path).string();
-    try {
-        LoadImageFile(path, TrueColor());
-        FAIL() << "loaded";
-    } catch (const EInvalidGraphic& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(c.fault), std::string::npos) << message;
-        EXPECT_NE(message.find(path), std::string::npos) << message;
-    }
+    const std::string path = (kTestData / GetParam().path).string();
+    // The message names the fault and the file.
+    EXPECT_TRUE(RefusedWithFault(path, GetParam().fault));
+    EXPECT_TRUE(RefusedWithFault(path, path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -390,14 +379,7 @@ TEST(JpegRead, RefusesAHeaderClaimingMoreThanTheFileCanHold) {
     }
     const std::string path = folder.File("lying.jpg");
     WriteBytes(path, file);
-    try {
-        LoadImageFile(path, TrueColor());
-        FAIL() << "loaded";
-    } catch (const EInvalidGraphic& error) {
-        EXPECT_NE(std::string(error.what()).find("20000 x 20000 pixels, more than the file's"),
-                  std::string::npos)
-            << error.what();
-    }
+    EXPECT_TRUE(RefusedWithFault(path, "20000 x 20000 pixels, more than the file's"));
 }
 
 TEST(JpegRead, AFileCutShortKeepsTheRowsItHas) {
@@ -408,7 +390,7 @@ TEST(JpegRead, AFileCutShortKeepsTheRowsItHas) {
     const std::string path = folder.File("cut.jpg");
     WriteBytes(path, file);
 
-    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColor());
+    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColorLoad());
     ASSERT_EQ(loaded->Width(), 64);
     ASSERT_EQ(loaded->Height(), 64);
     TBitmap top, loadedTop;

@@ -4,20 +4,19 @@
 // (manifest_outcomes.tsv), so a change of behaviour shows. Each file runs as its
 // own test process under ctest's time limit; the peak memory is checked too.
 
-#include "tests/support/manifest.h"
+#include "codec_test_support.h"
+
 #include "codecs/image_file.h"
 #include "engine/errors.h"
+#include "engine/graphic.h"
+#include "tests/support/manifest.h"
 #include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,32 +44,12 @@ std::map<std::string, std::string> ReadOutcomes() {
     return outcomes;
 }
 
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-bool HaveGhostscript() {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (access((folder + "/gs").c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-long PeakMemoryMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 class ManifestFile : public testing::TestWithParam<ManifestRow> {};
 
 TEST_P(ManifestFile, DecodesAsItsClassSays) {
     SKIP_WITHOUT_TEST_DATA();
     const ManifestRow& row = GetParam();
-    if (row.format == "eps" && !HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (row.format == "eps" && !codec_test::HaveProgram("gs")) GTEST_SKIP() << "Ghostscript is not installed";
 
     std::string outcome;
     try {
@@ -84,7 +63,7 @@ TEST_P(ManifestFile, DecodesAsItsClassSays) {
         EXPECT_NE(std::string(error.what()).find(row.path.substr(row.path.rfind('/') + 1)), std::string::npos)
             << "the message names the file: " << error.what();
     }
-    EXPECT_LT(PeakMemoryMegabytes(), 2048);
+    EXPECT_LT(codec_test::PeakMemoryMegabytes(), 2048);
 
     if (row.expected == "good") {
         if (outcome == "error") return;
@@ -111,10 +90,7 @@ TEST_P(ManifestFile, DecodesAsItsClassSays) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ManifestFile, testing::ValuesIn(CorpusRows()),
                          [](const testing::TestParamInfo<ManifestRow>& info) {
-                             std::string name = info.param.path;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return codec_test::AsTestName(info.param.path);
                          });
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "written_file_checks.h"
 
 #include "codecs/image_file.h"
-#include "engine/errors.h"
 #include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +18,14 @@ using codec_test::kPillowPython;
 using codec_test::LargestDifference;
 using codec_test::ReadBytes;
 using codec_test::ReducedForSave;
+using codec_test::RefusedWithFault;
 using codec_test::RunProgram;
 using codec_test::SamePixels;
 using codec_test::TestPicture;
+using codec_test::TrueColorLoad;
 using codec_test::WriteBytes;
 using test::ScratchFolder;
 using testing_support::kTestData;
-
-TLoadOptions TrueColor() {
-    TLoadOptions options;
-    options.readRes = TLoadResolution::lColorTrue;
-    return options;
-}
 
 // Offsets in the file of the header's fields.
 constexpr std::size_t kWidthAt = 16, kHeightAt = 20, kBitDepthAt = 24, kColorTypeAt = 25, kInterlaceAt = 28,
@@ -64,7 +59,7 @@ TEST_P(PngSave, KeepsTheReducedPictureExactly) {
     SaveImageFile(path, TImageFileFormat::Png, *picture, options);
     const std::unique_ptr<TBitmap> expected = ReducedForSave(*picture, TImageFileFormat::Png, c.resolution);
 
-    EXPECT_TRUE(SamePixels(*expected, *LoadImageFile(path, TrueColor())));
+    EXPECT_TRUE(SamePixels(*expected, *LoadImageFile(path, TrueColorLoad())));
     const std::vector<std::uint8_t> file = ReadBytes(path);
     ASSERT_GT(file.size(), kInterlaceAt);
     EXPECT_EQ(file[kBitDepthAt], c.bitDepth);
@@ -114,7 +109,7 @@ TEST_P(PngSuite, DecodesAsPillowDoesWithTransparencyOverWhite) {
     const std::string path = (kTestData / "png/pngsuite" / GetParam().file).string();
     const codec_test::PillowDecode pillow = DecodeWithPillow(path, folder, true);
     ASSERT_TRUE(pillow.picture) << pillow.description;
-    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColor());
+    const std::unique_ptr<TBitmap> loaded = LoadImageFile(path, TrueColorLoad());
     ASSERT_EQ(loaded->Width(), pillow.picture->Width());
     ASSERT_EQ(loaded->Height(), pillow.picture->Height());
     EXPECT_LE(LargestDifference(*pillow.picture, *loaded), GetParam().tolerance);
@@ -151,14 +146,9 @@ class PngDamaged : public testing::TestWithParam<DamagedCase> {};
 TEST_P(PngDamaged, FailsNamingFileAndFault) {
     SKIP_WITHOUT_TEST_DATA();
     const std::string path = (kTestData / "png/pngsuite" / GetParam().file).string();
-    try {
-        LoadImageFile(path, TrueColor());
-        FAIL() << "loaded";
-    } catch (const EInvalidGraphic& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(GetParam().fault), std::string::npos) << message;
-        EXPECT_NE(message.find(path), std::string::npos) << message;
-    }
+    // The message names the fault and the file.
+    EXPECT_TRUE(RefusedWithFault(path, GetParam().fault));
+    EXPECT_TRUE(RefusedWithFault(path, path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PngDamaged,
@@ -168,15 +158,6 @@ INSTANTIATE_TEST_SUITE_P(Files, PngDamaged,
                                          DamagedCase{"xdtn0g01.png", "IEND: out of place"},
                                          DamagedCase{"xs1n0g01.png", "Not a PNG file"},
                                          DamagedCase{"xlfn0g04.png", "corrupted by ASCII conversion"}));
-
-std::string LoadFailure(const std::string& path) {
-    try {
-        LoadImageFile(path, TrueColor());
-    } catch (const EInvalidGraphic& error) {
-        return error.what();
-    }
-    return "loaded";
-}
 
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -203,8 +184,7 @@ TEST(PngRead, RefusesAHeaderClaimingMoreThanTheFileCanHold) {
     PutBigEndian(file, kHeightAt, 20000);
     PutBigEndian(file, kHeaderCrcAt, Crc32(&file[12], kHeaderCrcAt - 12));
     WriteBytes(path, file);
-    const std::string failure = LoadFailure(path);
-    EXPECT_NE(failure.find("20000 x 20000 pixels, more than the file's"), std::string::npos) << failure;
+    EXPECT_TRUE(RefusedWithFault(path, "20000 x 20000 pixels, more than the file's"));
 }
 
 TEST(PngRead, RefusesAFileCutShort) {
@@ -214,8 +194,7 @@ TEST(PngRead, RefusesAFileCutShort) {
     std::vector<std::uint8_t> file = ReadBytes(path);
     file.resize(file.size() / 2);
     WriteBytes(path, file);
-    const std::string failure = LoadFailure(path);
-    EXPECT_NE(failure.find("The file ends before the picture does."), std::string::npos) << failure;
+    EXPECT_TRUE(RefusedWithFault(path, "The file ends before the picture does."));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // against Pillow's decode, and broken files.
 
 #include "codec_test_support.h"
+#include "written_file_checks.h"
 
 #include "codecs/color_depth.h"
 #include "codecs/image_codec.h"
@@ -25,14 +26,14 @@ namespace pixmerge {
 namespace {
 
 using codec_test::kPillowPython;
+using codec_test::RefusedWithFault;
 using codec_test::RunProgram;
 using codec_test::TestPicture;
 using test::ScratchFolder;
 using testing_support::kTestData;
 
 TLoadOptions TrueColorPage(int page = 0) {
-    TLoadOptions options;
-    options.readRes = TLoadResolution::lColorTrue;
+    TLoadOptions options = codec_test::TrueColorLoad();
     options.tiffPage = page;
     return options;
 }
@@ -221,12 +222,7 @@ TEST(TiffPages, AppendAddsAPageAndReplacingKeepsOne) {
 
     EXPECT_TRUE(codec_test::SamePixels(*first, *LoadImageFile(path, TrueColorPage(0))));
     EXPECT_TRUE(codec_test::SamePixels(*second, *LoadImageFile(path, TrueColorPage(1))));
-    try {
-        LoadImageFile(path, TrueColorPage(2));
-        ADD_FAILURE() << "page 2 was read";
-    } catch (const EInvalidGraphic& error) {
-        EXPECT_NE(std::string(error.what()).find("has 2 pages"), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(RefusedWithFault(path, "has 2 pages", TrueColorPage(2)));
     EXPECT_EQ(ReadWithPillow(path, 1, folder).description, "20 31 RGB 2");
 
     SaveImageFile(path, TImageFileFormat::Tiff, *second, SaveOptions(C::sLZW, R::sColorTrue, false));
@@ -429,12 +425,7 @@ class TiffBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(TiffBrokenTest, FailsNamingTheFault) {
     SKIP_WITHOUT_TEST_DATA();
-    try {
-        LoadImageFile(CorpusFile(GetParam().file), TrueColorPage());
-        ADD_FAILURE() << "the file was read";
-    } catch (const EInvalidGraphic& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().fault), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(RefusedWithFault(CorpusFile(GetParam().file), GetParam().fault));
 }
 
 INSTANTIATE_TEST_SUITE_P(

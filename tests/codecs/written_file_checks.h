@@ -39,9 +39,10 @@ inline void PrintTo(const HostileCase& c, std::ostream* os) {
 }
 
 // Whether loading the file raises EInvalidGraphic with the fault in its message.
-inline ::testing::AssertionResult RefusedWithFault(const std::string& path, const std::string& fault) {
+inline ::testing::AssertionResult RefusedWithFault(const std::string& path, const std::string& fault,
+                                                   const TLoadOptions& options = TrueColorLoad()) {
     try {
-        LoadImageFile(path, TrueColorLoad());
+        LoadImageFile(path, options);
     } catch (const EInvalidGraphic& error) {
         if (std::string(error.what()).find(fault) != std::string::npos) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the message is: " << error.what();
@@ -124,9 +125,7 @@ inline std::unique_ptr<TBitmap> DecodeWithImageMagick(const std::string& path, c
     const std::string bmp = folder.File("imagemagick-decode.bmp");
     if (RunProgram({"convert", path + "[0]", "-type", "TrueColor", "BMP3:" + bmp}).exitStatus != 0)
         return nullptr;
-    TLoadOptions options;
-    options.readRes = TLoadResolution::lColorTrue;
-    return LoadImageFile(bmp, options);
+    return LoadImageFile(bmp, TrueColorLoad());
 }
 
 }  // namespace pixmerge::codec_test
