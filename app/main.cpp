@@ -4,10 +4,13 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
+#include "engine/stop_cleanup.h"
 
 #include <memory>
 
 int main(int argc, char** argv) {
+    // A stop by a signal removes half-written files and ends any Ghostscript run first.
+    pixmerge::InstallStopCleanup();
     // Qt needs its application object before any window, so it comes first.
     pixmerge::TPixmergeApplication application(argc, argv);
     std::unique_ptr<pixmerge::TQEV_Pixmerge_Main> window;

@@ -6,6 +6,7 @@
 #include "cli/operations.h"
 #include "cli/picture_files.h"
 #include "engine/errors.h"
+#include "engine/stop_cleanup.h"
 
 #include <cstdio>
 #include <exception>
@@ -83,6 +84,7 @@ int Sample(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStopCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty()) throw cli::UsageError("no command given (try pixmerge --help)");
