@@ -5,7 +5,9 @@
 // as the EXIF Orientation says. Damage that libjpeg works around (corrupt
 // entropy data, a stream that ends early, stray bytes) only warns: the picture is
 // what libjpeg makes of the file, the missing part of a cut-off file filled in.
-// A fatal error gives EInvalidGraphic with libjpeg's message.
+// A file that reports corrupt data more than kCorruptDataAllowed times is
+// damaged throughout and refused. A fatal error gives EInvalidGraphic with libjpeg's
+// message.
 //
 // Writing makes a 3-component YCbCr file, or a one-component grey file for the
 // grey save depth, with the options' quality and smoothing factor.
@@ -20,24 +22,34 @@
 #include "engine/errors.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE
 #include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace pixmerge::codecs {
 
 namespace {
 
 constexpr int kRowsPerCall = 16;
+// A damaged real file reports corrupt data a few times (a cut-off stream, a bad
+// restart interval); a file that does so for block after block is noise.
+constexpr long kCorruptDataAllowed = 100;
+
+// Each scan of a progressive file passes over every block again; real files
+// have about ten.
+constexpr int kScansAllowed = 500;
 
 // libjpeg's error manager, where a fatal error jumps back to, and its message.
 struct JpegErrorTrap {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = "";
+    long corruptData = 0;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo) {
@@ -46,20 +58,44 @@ struct JpegErrorTrap {
     std::longjmp(trap->jump, 1);
 }
 
-// Warnings and traces are not printed.
-void IgnoreJpegMessage(j_common_ptr) {}
+bool IsCorruptDataWarning(int code) {
+    return code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || code == JWRN_HIT_MARKER ||
+           code == JWRN_EXTRANEOUS_DATA || code == JWRN_MUST_RESYNC || code == JWRN_NOT_SEQUENTIAL;
+}
+
+// Warnings are not printed; corrupt data is counted. Traces are ignored.
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+    JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
+    if (level >= 0 || !IsCorruptDataWarning(cinfo->err->msg_code) || ++trap->corruptData <= kCorruptDataAllowed)
+        return;
+    std::snprintf(trap->message, sizeof trap->message,
+                  "The data is damaged throughout (more than %ld faults).", kCorruptDataAllowed);
+    std::longjmp(trap->jump, 1);
+}
 
 jpeg_error_mgr* SetUpErrorTrap(JpegErrorTrap& trap) {
     jpeg_std_error(&trap.manager);
     trap.manager.error_exit = OnJpegError;
-    trap.manager.output_message = IgnoreJpegMessage;
+    trap.manager.emit_message = OnJpegMessage;
     return &trap.manager;
+}
+
+// Called as libjpeg takes in the file, row by row of blocks.
+void OnJpegProgress(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kScansAllowed) return;
+    JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
+    std::snprintf(trap->message, sizeof trap->message, "The file has more than %d scans.", kScansAllowed);
+    std::longjmp(trap->jump, 1);
 }
 
 struct JpegReading {
     JpegErrorTrap trap;
+    jpeg_progress_mgr progress{};
     jpeg_decompress_struct cinfo{};
-    JpegReading() { cinfo.err = SetUpErrorTrap(trap); }
+    JpegReading() {
+        cinfo.err = SetUpErrorTrap(trap);
+        progress.progress_monitor = OnJpegProgress;
+    }
     ~JpegReading() { jpeg_destroy_decompress(&cinfo); }
     JpegReading(const JpegReading&) = delete;
     JpegReading& operator=(const JpegReading&) = delete;
@@ -129,13 +165,14 @@ int OrientationOf(const jpeg_decompress_struct& cinfo) {
 
 // ---- Reading ------------------------------------------------------------------------
 
-// Each 8x8 block of each component costs at least one bit of Huffman code, so a
-// file holds at most 8 blocks per byte: a header that claims more is refused before
-// anything is allocated (real files hold fewer than 2 per byte). Arithmetic coding
-// can describe a plain picture in next to no bytes, so those files are bounded by
-// the memory check alone.
-void CheckFileCanHoldPicture(const jpeg_decompress_struct& cinfo, std::size_t fileBytes) {
-    if (cinfo.arith_code) return;
+// Every 8x8 block of every component costs at least one bit in a complete file
+// (a Huffman code; in a progressive file, its DC scan's code), so a file holds at
+// most 8 blocks per byte: a header that claims more is refused before anything
+// is allocated (real files hold fewer than 2 per byte). Arithmetic coding could
+// describe a plain picture in less, but real arithmetic-coded pictures are far
+// from that, and without the bound a file of a few hundred bytes can ask for
+// gigabytes; they are held to it too. Returns the number of blocks.
+std::uint64_t CheckFileCanHoldPicture(const jpeg_decompress_struct& cinfo, std::size_t fileBytes) {
     std::uint64_t blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i)
         blocks += std::uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
@@ -143,12 +180,23 @@ void CheckFileCanHoldPicture(const jpeg_decompress_struct& cinfo, std::size_t fi
         throw EInvalidGraphic("The header claims " + std::to_string(cinfo.image_width) + " x " +
                               std::to_string(cinfo.image_height) + " pixels, more than the file's " +
                               std::to_string(fileBytes) + " bytes can hold.");
+    return blocks;
+}
+
+// libjpeg's own memory is held to what the picture's blocks need: whole-picture
+// coefficient buffers (progressive and multi-scan files, 128 bytes a block, padded
+// to whole MCUs) and its tables and row buffers. Beyond it libjpeg fails instead of
+// allocating.
+void LimitLibjpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t blocks) {
+    constexpr std::uint64_t kTablesAndRows = 64ull << 20;
+    cinfo.mem->max_memory_to_use = long(std::min<std::uint64_t>(2 * 128 * blocks + kTablesAndRows, LONG_MAX));
 }
 
 // libjpeg's steps that may fail; each returns false when libjpeg gave up.
 bool ReadJpegHeader(JpegReading& reading, Bytes file) {
     if (setjmp(reading.trap.jump)) return false;
     jpeg_create_decompress(&reading.cinfo);
+    reading.cinfo.progress = &reading.progress;
     jpeg_mem_src(&reading.cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_save_markers(&reading.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&reading.cinfo, TRUE);
@@ -190,7 +238,7 @@ void ReadJpegFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     JpegReading reading;
     if (!ReadJpegHeader(reading, file)) throw EInvalidGraphic(reading.trap.message);
     jpeg_decompress_struct& cinfo = reading.cinfo;
-    CheckFileCanHoldPicture(cinfo, file.size());
+    LimitLibjpegMemory(cinfo, CheckFileCanHoldPicture(cinfo, file.size()));
     // libjpeg turns YCCK into CMYK, but CMYK into nothing else.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;

@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz pcx_fuzz tga_fuzz eps_header_fuzz tiff_preview_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz jpeg_fuzz pcx_fuzz png_fuzz tga_fuzz tiff_fuzz eps_header_fuzz tiff_preview_fuzz)
 testdata=${PIXMERGE_TESTDATA:-$top/../shared/testdata}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -17,7 +17,6 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD
 cmake --build "$top/build-fuzz" --target "${targets[@]}"
 
 for target in "${targets[@]}"; do
-  format=${target%%_*}
   corpus="$top/build-fuzz/corpus/$target"
   findings="$top/build-fuzz/findings/$target"
   mkdir -p "$corpus" "$findings"
@@ -26,8 +25,9 @@ for target in "${targets[@]}"; do
   [ -d "$top/tests/fuzz/crashes" ] && seeds+=("$top/tests/fuzz/crashes")
   # Seeds: the pictures whose extension belongs to the target's format.
   # (the TIFF preview target starts from the EPS files, some of which carry a preview).
-  case $format in
-    eps | tiff) pattern='*.eps' ;; tga) pattern='*.tga' ;; pcx) pattern='*.pcx' ;; *) pattern='*.bmp' ;;
+  case $target in
+    eps_* | tiff_preview_*) pattern='*.eps' ;; tiff_*) pattern='*.tif*' ;; jpeg_*) pattern='*.jp*g' ;;
+    png_*) pattern='*.png' ;; tga_*) pattern='*.tga' ;; pcx_*) pattern='*.pcx' ;; *) pattern='*.bmp' ;;
   esac
   if [ ${#seeds[@]} -gt 0 ]; then find "${seeds[@]}" -iname "$pattern" -exec cp -n {} "$corpus/" \; ; fi
   echo "== $target for $seconds s"
