@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <new>
 #include <optional>
 
 namespace pixmerge::cli {
@@ -23,6 +25,7 @@ struct ConvertRequest {
     std::optional<std::string> folder;
     TLoadOptions load;
     TSaveOptions save;
+    bool force = false;
 };
 
 // The value of the word in the table; UsageError naming the words otherwise.
@@ -101,6 +104,9 @@ const CommandOptions<ConvertRequest>& Options() {
                                                          {"gray", TSaveResolution::sJpegGray},
                                                          {"auto", TSaveResolution::sAutoMatic}});
           }}},
+        {"--force",
+         {false, "--force                replace an output that an earlier input of the run wrote",
+          [](ConvertRequest& r, const std::string&, const std::string&) { r.force = true; }}},
         {"--dither",
          {false, "--dither               dither when colours are reduced",
           [](ConvertRequest& r, const std::string&, const std::string&) {
@@ -127,6 +133,30 @@ std::string OutputPath(const std::string& input, TImageFileFormat format,
     return ((folder ? fs::path(*folder) : fs::path(input).parent_path()) / name).string();
 }
 
+// Two spellings of one file ("o/pic.png", "./o//pic.png", through a linked folder) compare equal.
+std::string SameFileKey(const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, ignored);
+    return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+// Converts one input; every failure, of whatever kind, is reported with the input's name.
+bool ConvertOne(const ConvertRequest& request, const std::string& input, const std::string& output) {
+    try {
+        const std::unique_ptr<TBitmap> picture = LoadImageFile(input, request.load);
+        SaveImageFile(output, *request.format, *picture, request.save);
+        std::cout << "Converted " << input << " to " << output << "\n";
+        return true;
+    } catch (const EPixmergeError& error) {
+        std::cerr << "pixmerge: " << error.what() << "\n";
+    } catch (const std::bad_alloc&) {
+        std::cerr << "pixmerge: " << input << ": not enough memory to convert it\n";
+    } catch (const std::exception& error) {
+        std::cerr << "pixmerge: " << input << ": " << error.what() << "\n";
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> ConvertHelp() {
@@ -136,6 +166,8 @@ std::vector<std::string> ConvertHelp() {
 int RunConvert(const std::vector<std::string>& args) {
     const ConvertRequest request = ParseRequest(args);
     const bool showProgress = isatty(STDERR_FILENO) != 0;
+    // An output written by one input is not replaced by a later one, unless --force.
+    std::map<std::string, std::string> writtenFor;
     int failures = 0;
     for (std::size_t i = 0; i < request.inputs.size(); ++i) {
         const std::string& input = request.inputs[i];
@@ -143,12 +175,15 @@ int RunConvert(const std::vector<std::string>& args) {
         if (showProgress)
             std::cerr << "[" << i + 1 << "/" << request.inputs.size() << "] " << input << " -> " << output
                       << "\n";
-        try {
-            const std::unique_ptr<TBitmap> picture = LoadImageFile(input, request.load);
-            SaveImageFile(output, *request.format, *picture, request.save);
-            std::cout << "Converted " << input << " to " << output << "\n";
-        } catch (const EPixmergeError& error) {
-            std::cerr << "pixmerge: " << error.what() << "\n";
+        const std::string key = SameFileKey(output);
+        const auto written = writtenFor.find(key);
+        if (written != writtenFor.end() && !request.force) {
+            std::cerr << "pixmerge: " << input << ": not converted, since " << output << " was written for "
+                      << written->second << " (--force replaces it)\n";
+            ++failures;
+        } else if (ConvertOne(request, input, output)) {
+            writtenFor.try_emplace(key, input);
+        } else {
             ++failures;
         }
     }

@@ -19,6 +19,7 @@
 #include "pixel_colors.h"
 
 #include "engine/errors.h"
+#include "engine/pixel_memory.h"
 
 #include <png.h>
 
@@ -155,9 +156,11 @@ void ReadPngFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     const png_uint_32 width = png_get_image_width(reading.png, reading.info);
     const png_uint_32 height = png_get_image_height(reading.png, reading.info);
     CheckFileCanHoldPicture(width, height, reading.storedBitsPerPixel, file.size());
-    StartTrueColorPicture(picture, width, height);
     const bool alpha = png_get_channels(reading.png, reading.info) == 4;
-    // Opaque rows land in the picture; translucent ones are flattened from a buffer of their own.
+    // Opaque rows land in the picture; translucent ones are flattened from a buffer of their own,
+    // which is held to the pictures' bound as well.
+    if (alpha && 4 * std::int64_t(width) * height > MaxPictureBytes()) throw PictureTooLarge(width, height);
+    StartTrueColorPicture(picture, width, height);
     std::vector<std::uint8_t> bgra(alpha ? 4 * std::size_t(width) * height : 0);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)

@@ -328,6 +328,49 @@ TEST_F(PixmergeCommand, ConvertWritesEachInputAndReportsTheOnesThatFail) {
     EXPECT_TRUE(fs::exists(Path("in.tga")));
 }
 
+TEST_F(PixmergeCommand, ConvertGoesOnPastInputsThatAreNoPictureFiles) {
+    const std::string input = WriteInput();
+    fs::create_directories(Path("a folder"));
+    const std::string hugeAlpha =
+        std::string(PIXMERGE_FUZZ_FINDINGS) + "/png-alpha-buffer-beyond-the-size-check.png";
+    const Result result = Run("convert " + Quote(Path("a folder")) + " " + Quote(hugeAlpha) + " " +
+                              Quote(input) + " --to png --out " + Quote(dir_.string()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("a folder"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("png-alpha-buffer-beyond-the-size-check.png"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(Path("in.png")));
+}
+
+TEST_F(PixmergeCommand, ConvertKeepsTheFirstOfTwoInputsWithOneOutputName) {
+    const std::string input = WriteInput();
+    fs::create_directories(Path("a"));
+    fs::create_directories(Path("b"));
+    fs::copy_file(input, Path("a/pic.bmp"));
+    TfcBitmap other;
+    other.SetSize(5, 5);
+    other.SaveToFile(Path("b/pic.bmp"));
+    const std::string inputs = Quote(Path("a/pic.bmp")) + " " + Quote(Path("b/pic.bmp"));
+    const std::string out = " --to png --out " + Quote(Path("o")) + " --write-res true";
+    fs::create_directories(Path("o"));
+    const auto writtenWidth = [&] {
+        TfcBitmap back;
+        EXPECT_EQ(Run("apply " + Quote(Path("o/pic.png")) + " " + Quote(Path("back.bmp"))).status, 0);
+        back.LoadFromFile(Path("back.bmp"));
+        return back.Width();
+    };
+
+    const Result result = Run("convert " + inputs + out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("b/pic.bmp"), std::string::npos) << result.err;
+    EXPECT_EQ(writtenWidth(), 3);
+
+    // The same file named twice over another spelling of its folder clashes too.
+    EXPECT_EQ(Run("convert " + Quote(Path("a/pic.bmp")) + " " + Quote(Path("a/../a//pic.bmp")) + out).status, 1);
+
+    EXPECT_EQ(Run("convert " + inputs + out + " --force").status, 0);
+    EXPECT_EQ(writtenWidth(), 5);
+}
+
 TEST_F(PixmergeCommand, ConvertRefusesBadUsageBeforeTouchingAFile) {
     const std::string input = WriteInput();
     for (const std::string& bad : std::vector<std::string>{

@@ -1,5 +1,6 @@
 // Files that once broke a reader (found by the fuzz targets), kept under the
-// name of their fault: each must now be refused cleanly, in bounded memory.
+// name of their fault, and crafted files of the same kind: each must now be
+// refused cleanly (with one of our own errors), in bounded memory.
 
 #include "codec_test_support.h"
 
@@ -28,7 +29,7 @@ class FuzzFinding : public testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzFinding, IsRefusedInBoundedMemory) {
     const std::string path = (kFindings / GetParam()).string();
-    EXPECT_THROW(LoadImageFile(path, {}), EInvalidGraphic);
+    EXPECT_THROW(LoadImageFile(path, {}), EPixmergeError);
     EXPECT_LT(codec_test::PeakMemoryMegabytes(), 512) << "megabytes at the peak";
 }
 
