@@ -23,6 +23,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -125,15 +126,29 @@ bool ReadPngRows(PngReading& reading, png_bytepp rows) {
     return true;
 }
 
-// Deflate turns one byte into at most 1032, so the file can hold at most that
-// many times its size of pixel data: a header that claims more is refused before
-// anything is allocated.
+// The bytes of the image data chunks (IDAT), as far as the chunks are whole.
+std::uint64_t ImageDataBytes(Bytes file) {
+    std::uint64_t total = 0;
+    for (std::size_t at = sizeof kSignature; file.size() - at >= 12;) {
+        const std::uint64_t length =
+            std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        const std::uint64_t present = std::min<std::uint64_t>(length, file.size() - at - 12);
+        if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) total += present;
+        if (present < length) break;
+        at += 12 + length;
+    }
+    return total;
+}
+
+// Deflate turns one byte into at most 1032, so the image data can hold at most
+// that many times its size of pixel data: a header that claims more is refused
+// before anything is allocated.
 void CheckFileCanHoldPicture(std::uint64_t width, std::uint64_t height, std::uint64_t bitsPerPixel,
-                             std::size_t fileBytes) {
-    if (width * height * bitsPerPixel / 8 > 1032 * std::uint64_t(fileBytes))
+                             std::uint64_t imageDataBytes) {
+    if (width * height * bitsPerPixel / 8 > 1032 * imageDataBytes)
         throw EInvalidGraphic("The header claims " + std::to_string(width) + " x " + std::to_string(height) +
-                              " pixels, more than the file's " + std::to_string(fileBytes) +
-                              " bytes can hold.");
+                              " pixels, more than the file's " + std::to_string(imageDataBytes) +
+                              " bytes of image data can hold.");
 }
 
 // B, G, R, A rows laid over white: each channel c*a/255 + 255*(255-a)/255, rounded.
@@ -155,7 +170,7 @@ void ReadPngFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     if (!ReadPngHeader(reading)) throw EInvalidGraphic(reading.failure.message);
     const png_uint_32 width = png_get_image_width(reading.png, reading.info);
     const png_uint_32 height = png_get_image_height(reading.png, reading.info);
-    CheckFileCanHoldPicture(width, height, reading.storedBitsPerPixel, file.size());
+    CheckFileCanHoldPicture(width, height, reading.storedBitsPerPixel, ImageDataBytes(file));
     const bool alpha = png_get_channels(reading.png, reading.info) == 4;
     // Opaque rows land in the picture; translucent ones are flattened from a buffer of their own,
     // which is held to the pictures' bound as well.
