@@ -34,6 +34,7 @@ namespace pixmerge::codecs {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr char kEndsEarly[] = "The file ends before the picture does.";
 
 // Where libpng's error handler leaves the message of a fatal error.
 struct PngFailure {
@@ -92,7 +93,7 @@ bool IsPng(Bytes head) {
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
     PngReading* reading = static_cast<PngReading*>(png_get_io_ptr(png));
     if (length > reading->file.size() - reading->position)
-        png_error(png, "The file ends before the picture does.");
+        png_error(png, kEndsEarly);
     std::memcpy(data, reading->file.data() + reading->position, length);
     reading->position += length;
 }
@@ -126,15 +127,20 @@ bool ReadPngRows(PngReading& reading, png_bytepp rows) {
     return true;
 }
 
-// The bytes of the image data chunks (IDAT), as far as the chunks are whole.
+// The bytes of the image data chunks (IDAT). A chunk up to the end of the image
+// data that runs past the end of the file is refused here, as libpng would refuse
+// it once it had allocated the length its header claims.
 std::uint64_t ImageDataBytes(Bytes file) {
     std::uint64_t total = 0;
-    for (std::size_t at = sizeof kSignature; file.size() - at >= 12;) {
+    bool seenImageData = false;
+    for (std::size_t at = sizeof kSignature; file.size() - at >= 8;) {
         const std::uint64_t length =
             std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
-        const std::uint64_t present = std::min<std::uint64_t>(length, file.size() - at - 12);
-        if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) total += present;
-        if (present < length) break;
+        const bool imageData = std::memcmp(&file[at + 4], "IDAT", 4) == 0;
+        if (seenImageData && !imageData) break;
+        if (length + 12 > file.size() - at) throw EInvalidGraphic(kEndsEarly);
+        if (imageData) total += length;
+        seenImageData = imageData;
         at += 12 + length;
     }
     return total;
@@ -166,11 +172,13 @@ void FlattenOntoWhite(const std::vector<std::uint8_t>& bgra, TBitmap& picture) {
 }
 
 void ReadPngFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+    // Walked before libpng sees a chunk's length (a file of another kind gets libpng's message).
+    const std::uint64_t imageDataBytes = IsPng(file) ? ImageDataBytes(file) : 0;
     PngReading reading(file);
     if (!ReadPngHeader(reading)) throw EInvalidGraphic(reading.failure.message);
     const png_uint_32 width = png_get_image_width(reading.png, reading.info);
     const png_uint_32 height = png_get_image_height(reading.png, reading.info);
-    CheckFileCanHoldPicture(width, height, reading.storedBitsPerPixel, ImageDataBytes(file));
+    CheckFileCanHoldPicture(width, height, reading.storedBitsPerPixel, imageDataBytes);
     const bool alpha = png_get_channels(reading.png, reading.info) == 4;
     // Opaque rows land in the picture; translucent ones are flattened from a buffer of their own,
     // which is held to the pictures' bound as well.
