@@ -1,13 +1,20 @@
 #include "child_process.h"
 
+#include "engine/stop_cleanup.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,51 +26,147 @@ namespace {
 
 class FileDescriptor {
 public:
+    FileDescriptor() = default;
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() { Close(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int Get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     void Close() {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
-class SpawnSettings {
-public:
-    explicit SpawnSettings(int outputFd) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions_, outputFd, 1);
-        posix_spawn_file_actions_adddup2(&actions_, outputFd, 2);
-        posix_spawnattr_init(&attributes_);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes_, 0);  // a new group, led by the child
-    }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&actions_);
-        posix_spawnattr_destroy(&attributes_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
-    const posix_spawnattr_t* Attributes() const { return &attributes_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
+struct Pipe {
+    FileDescriptor read;
+    FileDescriptor write;
 };
+
+// A pipe whose ends close on exec; false, with errno set, when none could be made.
+bool OpenPipe(Pipe& pipe) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    pipe.read.Reset(ends[0]);
+    pipe.write.Reset(ends[1]);
+    return true;
+}
+
+// The file that execvp would run: the name itself when it holds a "/", else the
+// first executable file of that name in a folder of PATH.
+std::optional<std::string> FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    const std::string folders = path && *path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t colon = std::min(folders.find(':', start), folders.size());
+        const std::string candidate =
+            (colon > start ? folders.substr(start, colon - start) : std::string(".")) + "/" + name;
+        struct stat status {};
+        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = colon + 1;
+    }
+    return std::nullopt;
+}
+
+std::vector<char*> CStrings(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (const std::string& text : strings)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+struct ResourceLimit {
+    int resource;
+    rlimit value;
+};
+
+// The limits asked for, each kept within the hard limit this program already has.
+std::vector<ResourceLimit> LimitsFor(const ChildProcessSettings& settings) {
+    std::vector<ResourceLimit> limits;
+    const auto add = [&limits](int resource, std::uint64_t soft, std::uint64_t hard) {
+        rlimit current{};
+        getrlimit(resource, &current);
+        limits.push_back(
+            {resource, {std::min(rlim_t(soft), current.rlim_max), std::min(rlim_t(hard), current.rlim_max)}});
+    };
+    add(RLIMIT_CORE, 0, 0);
+    if (settings.fileBytes) add(RLIMIT_FSIZE, settings.fileBytes, settings.fileBytes);
+    if (settings.memoryBytes) add(RLIMIT_AS, settings.memoryBytes, settings.memoryBytes);
+    if (settings.cpuSeconds) add(RLIMIT_CPU, settings.cpuSeconds, settings.cpuSeconds + 1);
+    return limits;
+}
+
+// All that the child needs, made before fork.
+struct ChildPlan {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    const char* workingFolder;  // null: this program's
+    int input;
+    int output;
+    int startReport;  // a failed step writes its errno here
+    pid_t parent;
+    bool ignoreFileSizeSignal;
+    const std::vector<ResourceLimit>* limits;
+};
+
+// Ends the child before execve, telling the parent why.
+[[noreturn]] void FailInChild(int startReport) {
+    const int error = errno;
+    (void)!write(startReport, &error, sizeof error);
+    _exit(127);
+}
+
+// The child between fork and execve. This program may have other threads (Qt's,
+// OpenMP's, a converter's worker), and the child is a copy of the forking thread
+// alone: a lock that another thread held (malloc's, say) stays locked in it for
+// ever. So it makes only async-signal-safe calls, on what the plan prepared.
+[[noreturn]] void RunInChild(const ChildPlan& plan) {
+    const auto fail = [&plan] { FailInChild(plan.startReport); };
+    if (setpgid(0, 0) != 0) fail();
+    // Killed when the parent ends. The kernel sends the signal when the thread
+    // that forked ends, not the whole process; that thread is the one that waits
+    // for the child in RunChildProcess, so it ends first only when the whole
+    // program does.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+    if (getppid() != plan.parent) _exit(127);  // the parent ended before the line above
+    // Every signal to its default action (the program must not run a handler of
+    // the parent's), then the signals that the parent blocked around fork let in.
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        action.sa_handler = signal == SIGXFSZ && plan.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL;
+        sigaction(signal, &action, nullptr);  // fails, harmlessly, for SIGKILL, SIGSTOP and glibc's own
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const ResourceLimit& limit : *plan.limits)
+        if (setrlimit(limit.resource, &limit.value) != 0) fail();
+    if (plan.workingFolder && chdir(plan.workingFolder) != 0) fail();
+    if (dup2(plan.input, 0) < 0 || dup2(plan.output, 1) < 0 || dup2(plan.output, 2) < 0) fail();
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // none of the parent's other files (Linux 5.11 on)
+    execve(plan.program, plan.argv, plan.envp);
+    FailInChild(plan.startReport);
+}
 
 }  // namespace
 
 ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
-                                   std::chrono::milliseconds timeLimit, std::size_t outputLimit) {
+                                   std::chrono::milliseconds timeLimit, std::size_t outputLimit,
+                                   const ChildProcessSettings& settings) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeLimit;
     const auto millisecondsLeft = [deadline] {
@@ -72,24 +175,64 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
         return int(std::clamp<long long>(left, 0, 1000));  // poll again at least every second
     };
     ChildProcessResult result;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
+    const std::optional<std::string> program = FindProgram(arguments.at(0));
+    if (!program) {
+        result.startError = ENOENT;
+        return result;
+    }
+    Pipe output, startReport;
+    const FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!OpenPipe(output) || !OpenPipe(startReport) || input.Get() < 0) {
         result.startError = errno;
         return result;
     }
-    FileDescriptor readEnd(ends[0]), writeEnd(ends[1]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    {
-        const SpawnSettings settings(writeEnd.Get());
-        result.startError =
-            posix_spawnp(&child, argv[0], settings.Actions(), settings.Attributes(), argv.data(), environ);
+    const std::vector<char*> argv = CStrings(arguments);
+    const std::vector<std::string> noEnvironment;
+    const std::vector<char*> envp = CStrings(settings.environment ? *settings.environment : noEnvironment);
+    const std::vector<ResourceLimit> limits = LimitsFor(settings);
+    const ChildPlan plan{program->c_str(),
+                         argv.data(),
+                         settings.environment ? envp.data() : environ,
+                         settings.workingFolder.empty() ? nullptr : settings.workingFolder.c_str(),
+                         input.Get(),
+                         output.write.Get(),
+                         startReport.write.Get(),
+                         getpid(),
+                         settings.fileBytes != 0,
+                         &limits};
+
+    // Signals wait until the child is in its group and registered: a stop then
+    // kills it, and no handler of ours runs in the child.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = fork();
+    if (child == 0) RunInChild(plan);
+    const int forkError = errno;
+    std::optional<KilledWhenStopped> killedWhenStopped;
+    if (child > 0) {
+        setpgid(child, child);  // as the child does itself: either may come first
+        killedWhenStopped.emplace(child);
     }
-    if (result.startError != 0) return result;
-    writeEnd.Close();  // the child's copy alone keeps the pipe open
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (child < 0) {
+        result.startError = forkError;
+        return result;
+    }
+    output.write.Close();  // the child's copy alone keeps the pipe open
+    startReport.write.Close();
+    // Closed unread by execve, or the errno of the step that failed.
+    int startError = 0;
+    ssize_t reported;
+    while ((reported = read(startReport.read.Get(), &startError, sizeof startError)) < 0 && errno == EINTR) {
+    }
+    if (reported == ssize_t(sizeof startError)) {
+        killedWhenStopped.reset();
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        result.startError = startError;
+        return result;
+    }
 
     const auto killGroup = [&] {
         kill(-child, SIGKILL);
@@ -101,29 +244,37 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
             killGroup();
             break;
         }
-        pollfd watched{readEnd.Get(), POLLIN, 0};
+        pollfd watched{output.read.Get(), POLLIN, 0};
         const int ready = poll(&watched, 1, millisecondsLeft());
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
-        const ssize_t count = read(readEnd.Get(), buffer, sizeof buffer);
+        const ssize_t count = read(output.read.Get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;  // the end of its output
         const std::size_t room = outputLimit - std::min(outputLimit, result.output.size());
         result.output.append(buffer, std::min(std::size_t(count), room));
     }
     // The output has ended; the program ends too, within the same time limit.
-    int status = 0;
+    // It is left unreaped (WNOWAIT) for now, so that its group stays ours.
+    siginfo_t ended{};
     while (true) {
-        const pid_t ended = waitpid(child, &status, result.timedOut ? 0 : WNOHANG);
-        if (ended == child) break;
-        if (ended < 0 && errno != EINTR) return result;
-        if (ended != 0) continue;
+        ended.si_pid = 0;
+        const int options = WEXITED | WNOWAIT | (result.timedOut ? 0 : WNOHANG);
+        if (waitid(P_PID, id_t(child), &ended, options) == 0) {
+            if (ended.si_pid == child) break;
+        } else if (errno != EINTR) {
+            return result;
+        }
         if (Clock::now() >= deadline)
             killGroup();
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    kill(-child, SIGKILL);      // what it started and left running goes with it
+    killedWhenStopped.reset();  // once the child is reaped, its number may be given again
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    result.exitStatus = ended.si_code == CLD_EXITED ? ended.si_status : -1;
     return result;
 }
 

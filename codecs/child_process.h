@@ -1,10 +1,20 @@
 #pragma once
 // Running another program as a child process: from an argument list (never
-// through a shell), in a process group of its own that is killed at a time
-// limit, with its messages kept up to a bound.
+// through a shell), in a process group of its own, with its messages kept up to
+// a bound. Nothing of it outlives the call, nor this program:
+// - its group is killed at the time limit, and once the program has ended (what
+//   it left running goes with it);
+// - its group is killed when this program is stopped by a signal that
+//   InstallStopCleanup handles (KilledWhenStopped);
+// - the child itself, though not what it started, is killed when this program
+//   ends in any other way, even by SIGKILL (PR_SET_PDEATHSIG).
+// It writes no core file, and may be given a working folder, an environment and
+// resource limits of its own.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +27,20 @@ struct ChildProcessResult {
     std::string output;     // the first outputLimit bytes of its standard output and standard error
 };
 
-// Runs arguments[0], looked up on PATH, with standard input from /dev/null.
+struct ChildProcessSettings {
+    std::string workingFolder;                            // empty: this program's
+    std::optional<std::vector<std::string>> environment;  // "NAME=value" each; none: this program's
+    // Resource limits; 0 leaves one as this program has it.
+    std::uint64_t fileBytes = 0;    // the size a file may reach (RLIMIT_FSIZE); a write beyond it
+                                    // fails with EFBIG, as SIGXFSZ is ignored, instead of killing
+    std::uint64_t memoryBytes = 0;  // address space (RLIMIT_AS)
+    std::uint64_t cpuSeconds = 0;   // processor time (RLIMIT_CPU): SIGXCPU then, SIGKILL a second later
+};
+
+// Runs arguments[0], looked up on this program's PATH unless it holds a "/",
+// with standard input from /dev/null.
 ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
-                                   std::chrono::milliseconds timeLimit, std::size_t outputLimit);
+                                   std::chrono::milliseconds timeLimit, std::size_t outputLimit,
+                                   const ChildProcessSettings& settings = {});
 
 }  // namespace pixmerge::codecs

@@ -1,16 +1,41 @@
 // EPS (Encapsulated PostScript) pictures: read by rendering with Ghostscript,
 // written by hand as one PostScript image.
 //
-// Reading copies the file's PostScript (a DOS EPS file's PostScript section) to
-// a temporary file (so that no name of the user's reaches Ghostscript, which
-// could take it for an option or a device) and runs Ghostscript on it as a
-// child process:
-//   gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -r72 -g<W>x<H> -sDEVICE=ppmraw
-//      -sOutputFile=<temporary .ppm> -c "<-left> <-bottom> translate" -f <copy> -c showpage
+// Reading renders the first page of the file's PostScript (a DOS EPS file's
+// PostScript section) with Ghostscript, run as a child process in a folder of
+// its own: a new private (0700) folder in the temporary folder, holding a copy of
+// the PostScript (so that no name of the user's reaches Ghostscript, which could
+// take it for an option or a device) and the picture Ghostscript writes:
+//   gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -dFIXEDMEDIA -sBandListStorage=memory -r72 -g<W>x<H>
+//      -sDEVICE=ppmraw -sOutputFile=<folder>/page.ppm
+//      -c "<< /BeginPage { 0 gt { //quit } if } >> setpagedevice <-left> <-bottom> translate"
+//      -f <folder>/input.eps -c showpage
 // one pixel a point, on a page the size of the bounding box that FindBoundingBox
-// reads (which follows "(atend)", unlike Ghostscript's -dEPSCrop). The showpage
-// after the file renders EPS files that have none of their own; for the others
-// it adds a blank second page, and the first page is the picture. Without
+// reads (which follows "(atend)", unlike Ghostscript's -dEPSCrop) and that the
+// file cannot change (-dFIXEDMEDIA). The showpage after the file renders EPS
+// files that have none of their own. Ghostscript quits as a second page begins,
+// so only the first is rendered; -dLastPage=1 would not do: Ghostscript then
+// drops the later pages but runs on, for ever with "{showpage} loop".
+//
+// What the file can reach. Under -dSAFER, PostScript may open, besides
+// Ghostscript's own resources, the files that Ghostscript was given and any in
+// its temporary folder (TMPDIR), which is the user's unless we say. The child's
+// TMPDIR names a folder inside the render folder that is never made (PostScript
+// cannot make folders) and Ghostscript keeps its band lists in memory, so the
+// file can read its copy and write the picture, and open no other file. Its
+// environment holds PATH and TMPDIR alone, so that no GS_OPTIONS (which could
+// say -dNOSAFER), GS_LIB or the like of the user's changes what it does.
+//
+// What it can take. Its process group is killed at the time limit and with this
+// program (child_process.h); the folder is removed after the render, or when the
+// program is stopped. A file Ghostscript writes may reach one page's size, no
+// more: a file that replaces the page hook above and draws on ends at a write
+// error on its second page. It may take 1 GiB of address space, and processor
+// time about a second over the time limit.
+//
+// Of Ghostscript's picture no more than one page is read, and a whole first page
+// is the picture however Ghostscript ended: by its own quit, at the file size
+// limit, with an error on a later page, or at the time limit. Without
 // Ghostscript, a DOS EPS file with a TIFF preview shows its preview.
 //
 // For tests, two environment variables change how Ghostscript is run:
@@ -22,6 +47,7 @@
 #include "image_codec.h"
 
 #include "engine/errors.h"
+#include "engine/stop_cleanup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,10 +58,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string_view>
+#include <system_error>
 
-#include <unistd.h>
+#include <stdlib.h>
 
 namespace pixmerge::codecs {
 
@@ -43,6 +69,13 @@ namespace {
 
 constexpr double kDefaultSecondsAllowed = 30;
 constexpr std::size_t kMessageBytesKept = 4096;
+// Room for the PPM header before a page's pixels (Ghostscript's is about 70 bytes).
+constexpr std::uint64_t kPpmHeaderBytes = 1024;
+// Ghostscript bands pages in memory: it took 64 MB of address space for a page of
+// any size with a few shapes on it, and 240 MB for the largest page there can be
+// (26000 x 27000) with 200,000 rectangles, 3,000 lines of text and a 3000 x 3000
+// image.
+constexpr std::uint64_t kGhostscriptMemoryBytes = std::uint64_t(1) << 30;
 
 bool IsEps(Bytes head) {
     constexpr std::string_view kPostScriptMark = "%!PS-Adobe";
@@ -65,38 +98,57 @@ double SecondsAllowed() {
     return seconds;
 }
 
-// A new empty file in the temporary folder, removed with this object.
-class TemporaryFile {
+std::string SearchPath() {
+    const char* path = std::getenv("PATH");
+    return path && *path ? path : "/usr/bin:/bin";
+}
+
+// A new private folder in the temporary folder for one render, removed with its
+// files when this object goes or the program is stopped.
+class RenderFolder {
 public:
-    explicit TemporaryFile(const std::string& suffix) {
-        path_ = (std::filesystem::temp_directory_path() / ("pixmerge-eps-XXXXXX" + suffix)).string();
-        const int fd = mkstemps(path_.data(), int(suffix.size()));
-        if (fd < 0)
-            throw EInvalidGraphic("Cannot make a temporary file in " +
-                                  std::filesystem::temp_directory_path().string() + ": " +
-                                  std::strerror(errno));
-        close(fd);
+    RenderFolder() : path_(MakeFolder()), removedWhenStopped_(path_, RemovedWhenStopped::Kind::Folder) {}
+    ~RenderFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
-    ~TemporaryFile() { unlink(path_.c_str()); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    RenderFolder(const RenderFolder&) = delete;
+    RenderFolder& operator=(const RenderFolder&) = delete;
 
     const std::string& Path() const { return path_; }
-
-    void Write(Bytes bytes) const {
-        std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!file.flush()) throw EInvalidGraphic("Cannot write the temporary file " + path_ + ".");
-    }
-
-    std::vector<std::uint8_t> Read() const {
-        std::ifstream file(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
 
 private:
+    static std::string MakeFolder() {
+        const std::filesystem::path parent = std::filesystem::temp_directory_path();
+        std::string path = (parent / "pixmerge-eps-XXXXXX").string();
+        if (!mkdtemp(path.data()))  // readable, writable and searchable by the user alone
+            throw EInvalidGraphic("Cannot make a temporary folder in " + parent.string() + ": " +
+                                  std::strerror(errno));
+        return path;
+    }
+
     std::string path_;
+    RemovedWhenStopped removedWhenStopped_;
 };
+
+void WriteFile(const std::string& path, Bytes bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file.flush()) throw EInvalidGraphic("Cannot write the temporary file " + path + ".");
+}
+
+// The first bytes of the file, no more than the count; none when there is no file.
+std::vector<std::uint8_t> ReadStart(const std::string& path, std::uint64_t count) {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file) return {};
+    std::vector<std::uint8_t> bytes(std::min(size, count));
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(file.gcount()));
+    return bytes;
+}
 
 // The first line of Ghostscript's messages that says something.
 std::string FirstLineOf(const std::string& output) {
@@ -157,22 +209,38 @@ void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     const std::int64_t width = box->right - box->left, height = box->top - box->bottom;
     CheckPictureSize(width, height);
 
-    const TemporaryFile postScript(".eps"), rendered(".ppm");
-    postScript.Write(sections.postScript);
+    const RenderFolder folder;
+    const std::string input = folder.File("input.eps"), rendered = folder.File("page.ppm");
+    WriteFile(input, sections.postScript);
     const std::string program = GhostscriptProgram();
     const double seconds = SecondsAllowed();
-    const ChildProcessResult result =
-        RunChildProcess({program, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-r72",
-                         "-g" + std::to_string(width) + "x" + std::to_string(height), "-sDEVICE=ppmraw",
-                         "-sOutputFile=" + rendered.Path(), "-c",
-                         std::to_string(-box->left) + " " + std::to_string(-box->bottom) + " translate", "-f",
-                         postScript.Path(), "-c", "showpage"},
-                        std::chrono::milliseconds(std::llround(seconds * 1000)), kMessageBytesKept);
+    const std::uint64_t pageBytes = kPpmHeaderBytes + 3 * std::uint64_t(width) * std::uint64_t(height);
+    ChildProcessSettings confined;
+    confined.workingFolder = folder.Path();
+    confined.environment = {"PATH=" + SearchPath(), "TMPDIR=" + folder.File("tmp")};
+    confined.fileBytes = pageBytes;
+    confined.memoryBytes = kGhostscriptMemoryBytes;
+    confined.cpuSeconds = std::uint64_t(std::ceil(seconds)) + 1;
+    const ChildProcessResult result = RunChildProcess(
+        {program, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dFIXEDMEDIA", "-sBandListStorage=memory",
+         "-r72", "-g" + std::to_string(width) + "x" + std::to_string(height), "-sDEVICE=ppmraw",
+         "-sOutputFile=" + rendered, "-c",
+         "<< /BeginPage { 0 gt { //quit } if } >> setpagedevice " + std::to_string(-box->left) + " " +
+             std::to_string(-box->bottom) + " translate",
+         "-f", input, "-c", "showpage"},
+        std::chrono::milliseconds(std::llround(seconds * 1000)), kMessageBytesKept, confined);
     if (result.startError != 0) {
         if (!sections.tiffPreview.empty()) return TiffCodec().read(sections.tiffPreview, {}, picture);
         throw EInvalidGraphic("Ghostscript (" + program +
                               ") is needed to show EPS files, and it could not be run: " +
                               std::strerror(result.startError) + ".");
+    }
+    const std::vector<std::uint8_t> ppm = ReadStart(rendered, pageBytes);
+    try {
+        return ReadPpm(ppm, picture);
+    } catch (const EInvalidGraphic&) {
+        // Without a whole page, the broken picture of a run that went well says what went wrong.
+        if (!result.timedOut && result.exitStatus == 0 && !ppm.empty()) throw;
     }
     if (result.timedOut) {
         char shown[32];
@@ -180,10 +248,7 @@ void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
         throw EInvalidGraphic(std::string("Ghostscript was stopped after ") + shown +
                               " s without finishing.");
     }
-    const std::vector<std::uint8_t> ppm = rendered.Read();
-    if (result.exitStatus != 0 || ppm.empty())
-        throw EInvalidGraphic("Ghostscript could not render the file: " + FirstLineOf(result.output));
-    ReadPpm(ppm, picture);
+    throw EInvalidGraphic("Ghostscript could not render the file: " + FirstLineOf(result.output));
 }
 
 // Hex data in lines of 64 bytes (128 characters; EPS lines may hold 255).

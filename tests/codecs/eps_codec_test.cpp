@@ -1,6 +1,6 @@
-// EPS: what we write and how Ghostscript renders it, corpus files, the header
-// reading (DOS sections, bounding boxes), and running Ghostscript: missing,
-// failing, hanging.
+// EPS: what we write and how Ghostscript renders it, corpus files, and the
+// header reading (DOS sections, bounding boxes). Running Ghostscript is tested in
+// eps_ghostscript_test.cpp.
 
 #include "codec_test_support.h"
 #include "written_file_checks.h"
@@ -12,41 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 namespace pixmerge {
 namespace {
 
 using codec_test::TrueColorLoad;
 using test::ScratchFolder;
-
-// Sets an environment variable for a test's time, then puts back what was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 struct WriteCase {
     const char* name;
@@ -183,12 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"beyond belief", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 1e300 10\n", std::nullopt},
         BoxCase{"empty text", "", std::nullopt}));
 
-// The test picture in an EPS file in the folder.
-std::string SavedTrueColorEps(const ScratchFolder& folder) {
-    return codec_test::SavedPicture(*codec_test::TestPicture(), TImageFileFormat::Eps,
-                                    TSaveResolution::sColorTrue, folder);
-}
-
 // A DOS EPS file: the 30-byte header, the PostScript, then a (pretend) TIFF preview.
 std::vector<std::uint8_t> DosEps(const std::string& postScript, const std::string& preview,
                                  std::uint32_t extraPreviewLength = 0) {
@@ -240,85 +209,6 @@ TEST(EpsSections, SectionsOutsideTheFileAreRefused) {
     }
     const std::vector<std::uint8_t> header(file.begin(), file.begin() + 20);
     EXPECT_THROW(codecs::SplitEpsFile(header), EInvalidGraphic);
-}
-
-// Runs with PIXMERGE_GHOSTSCRIPT naming a program that is not there.
-class EpsWithoutGhostscriptTest : public ::testing::Test {
-protected:
-    ScratchFolder folder_;
-    ScopedEnvironment program_{"PIXMERGE_GHOSTSCRIPT", folder_.File("no-such-gs")};
-};
-
-TEST_F(EpsWithoutGhostscriptTest, APlainEpsFileSaysGhostscriptIsNeeded) {
-    const std::string path = SavedTrueColorEps(folder_);
-    EXPECT_TRUE(codec_test::RefusedWithFault(
-        path, "Ghostscript (" + folder_.File("no-such-gs") + ") is needed to show EPS files"));
-}
-
-TEST_F(EpsWithoutGhostscriptTest, ADosEpsFileShowsItsTiffPreview) {
-    SKIP_WITHOUT_TEST_DATA();
-    const auto preview =
-        LoadImageFile((testing_support::kTestData / "eps/pillow/1.eps").string(), TrueColorLoad());
-    EXPECT_EQ(preview->Width(), 72);
-    EXPECT_EQ(preview->Height(), 48);
-}
-
-// Temporary files go to a folder of the test's own, so that it sees them removed.
-class EpsGhostscriptRunTest : public ::testing::Test {
-protected:
-    bool TemporariesLeft() const { return !std::filesystem::is_empty(temporaries_); }
-
-    ScratchFolder folder_;
-    std::string temporaries_ = [this] {
-        std::filesystem::create_directory(folder_.File("tmp"));
-        return folder_.File("tmp");
-    }();
-    ScopedEnvironment temporaryFolder_{"TMPDIR", temporaries_};
-};
-
-TEST_F(EpsGhostscriptRunTest, AFailureGivesGhostscriptsMessage) {
-    SKIP_WITHOUT_PROGRAM("gs");
-    const std::string path = folder_.File("broken.eps");
-    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchoperator\n";
-    codec_test::WriteBytes(path, {text.begin(), text.end()});
-    EXPECT_TRUE(codec_test::RefusedWithFault(
-        path, "Ghostscript could not render the file: Error: /undefined in nosuchoperator"));
-    EXPECT_FALSE(TemporariesLeft());
-}
-
-// Whether the process still runs (neither gone nor a zombie) after up to a second.
-bool StillRuns(const std::string& pid) {
-    for (int i = 0; i < 100; ++i) {
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string ignored, state;
-        if (!(stat >> ignored >> ignored >> state) || state == "Z") return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// The fake Ghostscript waits for a child of its own: the whole process group is stopped.
-TEST_F(EpsGhostscriptRunTest, AGhostscriptThatHangsIsStoppedAtTheTimeLimit) {
-    const std::string fakeGhostscript = folder_.File("gs"), sleeperPid = folder_.File("sleeper.pid");
-    const std::string script = "#!/bin/sh\nsleep 60 &\necho $! > " + sleeperPid + "\nwait\n";
-    codec_test::WriteBytes(fakeGhostscript, {script.begin(), script.end()});
-    std::filesystem::permissions(fakeGhostscript, std::filesystem::perms::owner_all);
-    const ScopedEnvironment program("PIXMERGE_GHOSTSCRIPT", fakeGhostscript);
-    const ScopedEnvironment timeLimit("PIXMERGE_GHOSTSCRIPT_TIMEOUT", "1");
-    const std::string path = SavedTrueColorEps(folder_);
-    EXPECT_TRUE(codec_test::RefusedWithFault(path, "Ghostscript was stopped after 1 s"));
-    EXPECT_FALSE(TemporariesLeft());
-    std::string pid;
-    std::ifstream(sleeperPid) >> pid;
-    ASSERT_FALSE(pid.empty());
-    EXPECT_FALSE(StillRuns(pid));
-}
-
-TEST_F(EpsGhostscriptRunTest, ASuccessLeavesNoTemporaryFiles) {
-    SKIP_WITHOUT_PROGRAM("gs");
-    const std::string path = SavedTrueColorEps(folder_);
-    EXPECT_EQ(LoadImageFile(path, TrueColorLoad())->Width(), 37);
-    EXPECT_FALSE(TemporariesLeft());
 }
 
 }  // namespace
