@@ -16,6 +16,7 @@
 #include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
 #include "platform/form_state.h"
+#include "platform/profile_file.h"
 #include "platform/registry_store.h"
 #include "platform/url_opener.h"
 
@@ -211,8 +212,9 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     // A failing step skips the rest of the start-up steps and the restore; the window opens all the same.
     try {
         FormCreate();
-        OvcFormState1_->Restore();
-        OvcComponentState1_->Restore();
+        const TProfileFile settings(SettingsFile());  // read once for both state keepers
+        OvcFormState1_->RestoreFrom(settings);
+        OvcComponentState1_->RestoreFrom(settings);
     } catch (const std::exception& error) {
         ShowErrorBox(error);
     }
@@ -253,8 +255,10 @@ void TQEV_Pixmerge_Main::OvcComponentState1RestoreState() {
 void TQEV_Pixmerge_Main::SaveState() {
     stateSaved_ = true;
     try {
-        OvcFormState1_->Save();
-        OvcComponentState1_->Save();
+        TProfileFile settings(SettingsFile());
+        OvcFormState1_->WriteTo(settings);
+        OvcComponentState1_->WriteTo(settings);
+        settings.Save();
     } catch (const std::exception& error) {
         ShowErrorBox(error);
     }

@@ -13,17 +13,25 @@ TComponentState::TComponentState(const QString& file, const QString& section,
     : file_(file), section_(section), properties_(std::move(properties)) {}
 
 void TComponentState::Save() const {
-    std::vector<TProfileEntry> entries;
+    TProfileFile settings(file_);
+    WriteTo(settings);
+    settings.Save();
+}
+
+void TComponentState::WriteTo(TProfileFile& settings) const {
     for (const TStoredProperty& property : properties_)
-        entries.push_back({property.key, property.values.value(property.get())});
-    WriteProfileStrings(file_, section_, entries);
+        settings.Write(section_, property.key, property.values.value(property.get()));
 }
 
 void TComponentState::Restore() {
+    RestoreFrom(TProfileFile(file_));
+}
+
+void TComponentState::RestoreFrom(const TProfileFile& settings) {
     for (const TStoredProperty& property : properties_) {
         try {
             const QString current = property.values.value(property.get());
-            const QString text = ReadProfileString(file_, section_, property.key, current).trimmed();
+            const QString text = settings.Read(section_, property.key, current).trimmed();
             const auto named = std::find_if(
                 property.values.begin(), property.values.end(),
                 [&](const QString& value) { return value.compare(text, Qt::CaseInsensitive) == 0; });

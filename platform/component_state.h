@@ -10,6 +10,8 @@
 
 namespace pixmerge {
 
+class TProfileFile;
+
 struct TStoredProperty {
     QString key;                   // e.g. "lmd_chkShrinkToFit.Checked"
     QStringList values;            // the names of the property's values, e.g. {"False", "True"}
@@ -23,11 +25,15 @@ public:
 
     // Writes one key per property, in list order; throws EWriteError when the file cannot be written.
     void Save() const;
+    // Writes the keys into settings, this keeper's file as read, for the caller to save.
+    void WriteTo(TProfileFile& settings) const;
 
     // Sets each property, in list order, whose key names one of its values (in any letter case, blanks
     // around it ignored); other texts and any error while reading or setting leave the property as it
     // was. Raises OnRestoreState afterwards.
     void Restore();
+    // The same from settings, this keeper's file as read.
+    void RestoreFrom(const TProfileFile& settings);
 
     std::function<void()> OnRestoreState;
 

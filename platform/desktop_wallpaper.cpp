@@ -64,6 +64,43 @@ QString FileUri(const QString& file) {
     return file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
 }
 
+bool IsControl(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+// text as a GVariant string, the form in which gsettings reads a value: in single quotes, with backslash
+// escapes. Given bare, a value that happens to be GVariant text ('a b', @s "x") would be read as that text.
+QString GVariantString(const QString& text) {
+    QString quoted = "'";
+    for (const QChar c : text) {
+        if (c == u'\'' || c == u'\\') quoted += u'\\';
+        quoted += IsControl(c) ? QString::asprintf("\\u%04x", c.unicode()) : QString(c);
+    }
+    return quoted + u'\'';
+}
+
+// The path as one word of a sway command. swaymsg joins its arguments into one command line, which sway
+// splits into commands at ';' and ',' and into words at blanks, outside quotes and backslash escapes; it
+// drops the quotes, keeps the backslashes, and then expands the background's path as a shell word
+// (wordexp: $variables, $(commands) and `commands`, globs, ~). So the word is in double quotes for the
+// first step, every ASCII character but letters, digits and "/._-+@:" escaped with a backslash for both
+// steps, and control characters in single quotes, where a shell word keeps them. Nothing for a path with a
+// newline: sway reads every newline of a command sent to it as ';'.
+std::optional<QString> SwayWord(const QString& path) {
+    if (path.contains(u'\n')) return std::nullopt;
+    static const QString plain = "/._-+@:";
+    QString word = "\"";
+    for (const QChar c : path) {
+        if (IsControl(c)) {
+            word += QString("'%1'").arg(c);
+        } else {
+            if (c.unicode() < 0x80 && !c.isLetterOrNumber() && !plain.contains(c)) word += u'\\';
+            word += c;
+        }
+    }
+    return word + u'"';
+}
+
 // What the tools are given: newFile is empty when only the mode changes; current is the file for the tools
 // that cannot change the mode alone.
 struct TWallpaper {
@@ -80,7 +117,7 @@ void ApplyWithGsettings(const QString& schema, const QStringList& fileKeys, cons
                {"set", schema, "picture-options", wallpaper.Mode({"centered", "wallpaper", "stretched"})});
     if (fileValue.isEmpty()) return;
     for (const QString& key : fileKeys)
-        runner.Run("gsettings", {"set", schema, key, fileValue});
+        runner.Run("gsettings", {"set", schema, key, GVariantString(fileValue)});
 }
 
 QString JsonString(const QString& text) {
@@ -114,6 +151,7 @@ void ApplyWithXfconf(const TWallpaper& wallpaper, TCommandRunner& runner) {
     }
     const QString style = wallpaper.Mode({"1", "2", "3"});
     for (const QString& image : images) {
+        // xfconf-query takes the argument after -s as the value whatever it starts with ("--" included).
         if (!wallpaper.newFile.isEmpty())
             runner.Run("xfconf-query",
                        channel + QStringList{image, "-n", "-t", "string", "-s", wallpaper.newFile});
@@ -144,19 +182,22 @@ void Apply(TDesktop desktop, const TWallpaper& wallpaper, TCommandRunner& runner
             break;
         case TDesktop::Xfce: ApplyWithXfconf(wallpaper, runner); break;
         case TDesktop::Lxqt:
+            // The value joined to its option by '=' is taken whole, a leading '-' included; pcmanfm-qt
+            // would open anything after a "--" as a folder.
             runner.Run("pcmanfm-qt",
                        wallpaper.newFile.isEmpty()
                            ? QStringList{"--wallpaper-mode=" + mode}
                            : QStringList{"--set-wallpaper=" + wallpaper.newFile, "--wallpaper-mode=" + mode});
             break;
         case TDesktop::Sway:
-            if (!wallpaper.current.isEmpty())
-                runner.Run("swaymsg", {"output", "*", "bg", wallpaper.current, mode});
+            if (wallpaper.current.isEmpty()) break;
+            if (const auto word = SwayWord(wallpaper.current))
+                runner.Run("swaymsg", {"--", "output", "*", "bg", *word, mode});
             break;
         case TDesktop::X11:
             if (!wallpaper.current.isEmpty())
-                runner.Run("feh",
-                           {wallpaper.Mode({"--bg-center", "--bg-tile", "--bg-scale"}), wallpaper.current});
+                runner.Run("feh", {wallpaper.Mode({"--bg-center", "--bg-tile", "--bg-scale"}), "--",
+                                   wallpaper.current});
             break;
         case TDesktop::Unknown: break;
     }

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace pixmerge {
@@ -19,7 +20,7 @@ constexpr int kShowMaximized = 3;
 constexpr int kShowMinNoActive = 6;
 
 // The number in text, or fallback when it holds none.
-int ToInt(const QString& text, int fallback) {
+qint64 ToInt(const QString& text, qint64 fallback) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : fallback;
@@ -32,38 +33,61 @@ QRect NormalPlacement(const QWidget& form) {
     return {normal.topLeft() - (form.geometry().topLeft() - form.pos()), normal.size()};
 }
 
+// Left, top, right and bottom: right and bottom can pass the ends of int when a window stands near them,
+// and so can their differences when read from a file.
+std::array<qint64, 4> Edges(const QRect& rect) {
+    return {rect.left(), rect.top(), qint64(rect.left()) + rect.width(), qint64(rect.top()) + rect.height()};
+}
+
+// What a window's geometry can hold, with room for its frame: every sum of a coordinate and a size then
+// fits in an int.
+int Coordinate(qint64 value) {
+    return int(std::clamp<qint64>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+int Size(qint64 value) {
+    return int(std::clamp<qint64>(value, 0, QWIDGETSIZE_MAX));
+}
+
 }  // namespace
 
 TFormState::TFormState(QWidget& form, const QString& file, const QString& section, qint32 color)
     : form_(form), file_(file), section_(section), color_(color) {}
 
 void TFormState::Save() const {
+    TProfileFile settings(file_);
+    WriteTo(settings);
+    settings.Save();
+}
+
+void TFormState::WriteTo(TProfileFile& settings) const {
     const int showCmd = form_.isMinimized()   ? kShowMinimized
                         : form_.isMaximized() ? kShowMaximized
                                               : kShowNormal;
-    const QRect normal = NormalPlacement(form_);
-    const QString normalPos =
-        QString::asprintf("%d,%d,%d,%d", normal.left(), normal.top(), normal.left() + normal.width(),
-                          normal.top() + normal.height());
-    // There are no window placement flags on this platform.
-    WriteProfileStrings(file_, section_,
-                        {{"Flags", "0"},
-                         {"ShowCmd", QString::number(showCmd)},
-                         {"NormalPos", normalPos},
-                         {"PixelsPerInch", QString::number(PixelsPerInch())},
-                         {"Color", QString::number(color_)}});
+    QStringList normalPos;
+    for (const qint64 edge : Edges(NormalPlacement(form_)))
+        normalPos << QString::number(edge);
+    settings.Write(section_, "Flags", "0");  // there are no window placement flags on this platform
+    settings.Write(section_, "ShowCmd", QString::number(showCmd));
+    settings.Write(section_, "NormalPos", normalPos.join(u','));
+    settings.Write(section_, "PixelsPerInch", QString::number(PixelsPerInch()));
+    settings.Write(section_, "Color", QString::number(color_));
 }
 
 void TFormState::Restore() {
+    RestoreFrom(TProfileFile(file_));
+}
+
+void TFormState::RestoreFrom(const TProfileFile& settings) {
+    // Empty when the key is missing.
+    const auto read = [&](const char* key) { return settings.Read(section_, key, ""); };
     const int pixelsPerInch = PixelsPerInch();
-    if (ToInt(Read("PixelsPerInch"), pixelsPerInch) != pixelsPerInch) return;
+    if (ToInt(read("PixelsPerInch"), pixelsPerInch) != pixelsPerInch) return;
     // "Flags" is not read: it holds nothing that applies here.
 
-    const QString normalPos = Read("NormalPos");
+    const QString normalPos = read("NormalPos");
     if (!normalPos.isEmpty()) {
         const QRect current = NormalPlacement(form_);
-        std::array<int, 4> edges = {current.left(), current.top(), current.left() + current.width(),
-                                    current.top() + current.height()};
+        std::array<qint64, 4> edges = Edges(current);
         static const QRegularExpression separator("\\s*,\\s*|\\s+");
         const QStringList numbers = normalPos.trimmed().split(separator);
         for (qsizetype i = 0; i < numbers.size() && i < qsizetype(edges.size()); ++i)
@@ -76,23 +100,18 @@ void TFormState::Restore() {
         }
         // Wayland does not let a window place itself.
         if (left < right && !QGuiApplication::platformName().startsWith("wayland")) {
-            form_.move(left, top);
-            if (resizable) form_.resize(right - left, bottom - top);
+            form_.move(Coordinate(left), Coordinate(top));
+            if (resizable) form_.resize(Size(right - left), Size(bottom - top));
         }
     }
 
     Qt::WindowStates state = form_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    switch (ToInt(Read("ShowCmd"), 0)) {
+    switch (ToInt(read("ShowCmd"), 0)) {
         case kShowMinimized:
         case kShowMinNoActive: state |= Qt::WindowMinimized; break;
         case kShowMaximized: state |= Qt::WindowMaximized; break;
     }
     form_.setWindowState(state);
-}
-
-// Empty when the key is missing.
-QString TFormState::Read(const QString& key) const {
-    return ReadProfileString(file_, section_, key, "");
 }
 
 int TFormState::PixelsPerInch() const {

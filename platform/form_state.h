@@ -8,6 +8,8 @@ class QWidget;
 
 namespace pixmerge {
 
+class TProfileFile;
+
 class TFormState {
 public:
     // color is what "Color" holds, the window's background colour read as a signed 32-bit number; it is
@@ -16,14 +18,19 @@ public:
 
     // Writes the five keys; throws EWriteError when the file cannot be written.
     void Save() const;
+    // Writes the five keys into settings, this keeper's file as read, for the caller to save.
+    void WriteTo(TProfileFile& settings) const;
 
     // Applies the stored placement to the window, usually before it is first shown; a stored minimised or
     // maximised state takes effect when it is shown. Nothing is applied when the file was written at
-    // another screen resolution. A window whose minimum and maximum sizes are equal keeps its size.
+    // another screen resolution. A window whose minimum and maximum sizes are equal keeps its size. The
+    // placement is kept within what a window's geometry can hold: coordinates and sizes up to
+    // QWIDGETSIZE_MAX (whatever the numbers stored).
     void Restore();
+    // The same from settings, this keeper's file as read.
+    void RestoreFrom(const TProfileFile& settings);
 
 private:
-    QString Read(const QString& key) const;
     int PixelsPerInch() const;
 
     QWidget& form_;

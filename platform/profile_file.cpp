@@ -1,36 +1,22 @@
 #include "platform/profile_file.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
+#include <QStringDecoder>
 
 #include <optional>
 
 namespace pixmerge {
 namespace {
 
-QStringList ReadLines(const QString& file) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
-    if (lines.last().isEmpty()) lines.removeLast();  // what follows the last line's end
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r')) line.chop(1);
-    }
-    return lines;
-}
-
-void WriteLines(const QString& file, const QStringList& lines) {
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toUtf8() + '\n';
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        throw EWriteError(file);
-    }
+// UTF-8 where the bytes are valid UTF-8, Latin-1 otherwise.
+QString Decode(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -38,34 +24,25 @@ bool SameName(const QString& a, const QString& b) {
 }
 
 // The name in a "[name]" line; nothing for other lines.
-std::optional<QString> SectionName(const QString& line) {
-    const QString trimmed = line.trimmed();
-    const qsizetype end = trimmed.indexOf(u']');
-    if (!trimmed.startsWith(u'[') || end < 0) return std::nullopt;
-    return trimmed.mid(1, end - 1).trimmed();
+std::optional<QString> SectionName(QByteArrayView line) {
+    const QByteArrayView trimmed = line.trimmed();
+    const qsizetype end = trimmed.indexOf(']');
+    if (!trimmed.startsWith('[') || end < 0) return std::nullopt;
+    return Decode(trimmed.sliced(1, end - 1)).trimmed();
 }
 
-// Line numbers, -1 for what is missing: the section's header, the key's line, and the section's last key
-// line (its header when it has no keys), after which a new key goes.
-struct TKeyPlace {
-    qsizetype section = -1;
-    qsizetype key = -1;
-    qsizetype lastKey = -1;
-};
+// The line end that closes bytes: "\r\n", "\n", "\r" or none.
+QByteArrayView LineEnd(const QByteArray& bytes) {
+    if (bytes.endsWith("\r\n")) return "\r\n";
+    if (bytes.endsWith('\n')) return "\n";
+    if (bytes.endsWith('\r')) return "\r";
+    return {};
+}
 
-TKeyPlace FindKey(const QStringList& lines, const QString& section, const QString& key) {
-    TKeyPlace place;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qsizetype equals = lines[i].indexOf(u'=');
-        if (const auto name = SectionName(lines[i])) {
-            if (place.section >= 0) break;
-            if (SameName(*name, section)) place.section = place.lastKey = i;
-        } else if (place.section >= 0 && equals >= 0) {
-            place.lastKey = i;
-            if (place.key < 0 && SameName(lines[i].left(equals).trimmed(), key)) place.key = i;
-        }
-    }
-    return place;
+void RefuseLineBreaks(const QString& file, std::initializer_list<QString> texts) {
+    for (const QString& text : texts)
+        if (text.contains(u'\n') || text.contains(u'\r'))
+            throw std::invalid_argument(("Unable to write a line break into " + file).toStdString());
 }
 
 }  // namespace
@@ -73,15 +50,105 @@ TKeyPlace FindKey(const QStringList& lines, const QString& section, const QStrin
 EWriteError::EWriteError(const QString& file)
     : std::runtime_error(("Unable to write to " + file).toStdString()) {}
 
-QString ReadProfileString(const QString& file, const QString& section, const QString& key,
-                          const QString& defaultValue) {
-    const QStringList lines = ReadLines(file);
-    const TKeyPlace place = FindKey(lines, section, key);
-    if (place.key < 0) return defaultValue;
-    QString value = lines[place.key].mid(lines[place.key].indexOf(u'=') + 1);
+TProfileFile::TProfileFile(const QString& file) : file_(file), lineEnd_("\n") {
+    QFile in(file);
+    const QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const qsizetype firstEnd = text.indexOf('\n');
+    if (firstEnd > 0 && text[firstEnd - 1] == '\r') lineEnd_ = "\r\n";
+    qsizetype others = 0;  // where the run of other lines before this one began
+    for (qsizetype begin = 0; begin < text.size();) {
+        const qsizetype newline = text.indexOf('\n', begin);
+        const qsizetype next = newline < 0 ? text.size() : newline + 1;
+        QByteArrayView line(text.constData() + begin, (newline < 0 ? text.size() : newline) - begin);
+        if (line.endsWith('\r')) line.chop(1);
+        TLines::TKind kind = TLines::Other;
+        QString name;
+        if (auto section = SectionName(line)) {
+            kind = TLines::Section;
+            name = *section;
+        } else if (const qsizetype equals = line.indexOf('='); equals >= 0) {
+            kind = TLines::Key;
+            name = Decode(line.first(equals)).trimmed();
+        }
+        if (kind != TLines::Other) {
+            if (others < begin) lines_.push_back({TLines::Other, text.sliced(others, begin - others), {}});
+            lines_.push_back({kind, text.sliced(begin, next - begin), name});
+            others = next;
+        }
+        begin = next;
+    }
+    if (others < text.size()) lines_.push_back({TLines::Other, text.sliced(others), {}});
+}
+
+TProfileFile::TPlace TProfileFile::Find(const QString& section, const QString& key) const {
+    TPlace place;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const TLines& line = lines_[i];
+        if (line.kind == TLines::Section) {
+            if (place.section) break;
+            if (SameName(line.name, section)) place.section = place.lastKey = i;
+        } else if (line.kind == TLines::Key && place.section) {
+            place.lastKey = i;
+            if (!place.key && SameName(line.name, key)) place.key = i;
+        }
+    }
+    return place;
+}
+
+QString TProfileFile::Read(const QString& section, const QString& key, const QString& defaultValue) const {
+    const TPlace place = Find(section, key);
+    if (!place.key) return defaultValue;
+    const QByteArray& bytes = lines_[*place.key].bytes;
+    const qsizetype valueAt = bytes.indexOf('=') + 1;
+    QString value =
+        Decode(QByteArrayView(bytes).sliced(valueAt, bytes.size() - LineEnd(bytes).size() - valueAt));
     while (!value.isEmpty() && value.back().isSpace())
         value.chop(1);
     return value;
+}
+
+void TProfileFile::Write(const QString& section, const QString& key, const QString& value) {
+    RefuseLineBreaks(file_, {section, key, value});
+    const TPlace place = Find(section, key);
+    if (place.key) {
+        QByteArray& bytes = lines_[*place.key].bytes;
+        const qsizetype valueAt = bytes.indexOf('=') + 1;  // the key as spelt in the file stays
+        bytes = bytes.first(valueAt) + value.toUtf8() + LineEnd(bytes).toByteArray();
+        return;
+    }
+    // A line that a new one follows needs its line end, which the file's last line may lack.
+    const auto endLine = [this](std::size_t i) {
+        QByteArray& bytes = lines_[i].bytes;
+        if (bytes.endsWith('\r'))
+            bytes += '\n';
+        else if (!bytes.endsWith('\n'))
+            bytes += lineEnd_;
+    };
+    TLines keyLine{TLines::Key, key.toUtf8() + '=' + value.toUtf8() + lineEnd_, key};
+    if (place.section) {
+        endLine(*place.lastKey);
+        lines_.insert(lines_.begin() + std::ptrdiff_t(*place.lastKey + 1), std::move(keyLine));
+        return;
+    }
+    if (!lines_.empty()) endLine(lines_.size() - 1);
+    lines_.push_back({TLines::Section, '[' + section.toUtf8() + ']' + lineEnd_, section});
+    lines_.push_back(std::move(keyLine));
+}
+
+void TProfileFile::Save() const {
+    QByteArray text;
+    for (const TLines& line : lines_)
+        text += line.bytes;
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        throw EWriteError(file_);
+    }
+}
+
+QString ReadProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue) {
+    return TProfileFile(file).Read(section, key, defaultValue);
 }
 
 void WriteProfileString(const QString& file, const QString& section, const QString& key,
@@ -91,20 +158,10 @@ void WriteProfileString(const QString& file, const QString& section, const QStri
 
 void WriteProfileStrings(const QString& file, const QString& section,
                          const std::vector<TProfileEntry>& entries) {
-    QStringList lines = ReadLines(file);
-    for (const auto& [key, value] : entries) {
-        const TKeyPlace place = FindKey(lines, section, key);
-        const QString keyLine = key + u'=' + value;
-        if (place.section < 0) {
-            lines << u'[' + section + u']' << keyLine;
-        } else if (place.key < 0) {
-            lines.insert(place.lastKey + 1, keyLine);
-        } else {
-            QString& line = lines[place.key];
-            line = line.left(line.indexOf(u'=') + 1) + value;  // the key as spelt in the file
-        }
-    }
-    WriteLines(file, lines);
+    TProfileFile profile(file);
+    for (const auto& [key, value] : entries)
+        profile.Write(section, key, value);
+    profile.Save();
 }
 
 }  // namespace pixmerge

@@ -1,6 +1,12 @@
 #pragma once
 // Registry keys and their string values, kept in an INI file of our own: one section per key, named after
 // its root and path, e.g. [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Setup].
+//
+// Every value reads back as it was written. A value is stored as it is ("C:\Win98", "%SystemRoot%\x")
+// unless a line of the file could not hold it or would not give it back: one with a control character (a
+// line break above all), with a blank at either end, or beginning with "%%". Such a value is stored as "%%"
+// followed by the value with '%', blanks and control characters percent-encoded as UTF-8 ("a b\n" is
+// stored as "%%a%20b%0A").
 
 #include <QString>
 

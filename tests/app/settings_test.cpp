@@ -4,14 +4,17 @@
 #include "app/main_window.h"
 
 #include "imager/imager.h"
+#include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
 #include "tests/app/answering_dialogs.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -134,6 +137,26 @@ TEST_F(SettingsTest, AWindowDestroyedWithoutClosingSavesOnce) {
     }
     // Closing saved; the destruction after it does not save again.
     EXPECT_TRUE(FileText().contains("lmd_chkShrinkToFit.Checked=True\n"));
+}
+
+// A settings file with a long run of blank lines before its keys: the start reads it once for the window's
+// place and the controls, and closing reads it once more and replaces it once.
+TEST_F(SettingsTest, StartAndCloseEachReadTheFileOnce) {
+    ASSERT_TRUE(QDir().mkpath(SettingsFolder()));
+    QFile file(TQEV_Pixmerge_Main::SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1 << 20, '\n') +
+               "[TQEV_Pixmerge_Main]\nNormalPos=7,8\nlmd_chkShrinkToFit.Checked=True\n");
+    file.close();
+    test::TFileWatch watch(TQEV_Pixmerge_Main::SettingsFile());
+    TQEV_Pixmerge_Main window;
+    EXPECT_EQ(watch.Opens(), 1);
+    EXPECT_EQ(window.pos(), QPoint(7, 8));
+    EXPECT_TRUE(window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->isChecked());
+    window.close();
+    EXPECT_EQ(watch.Opens(), 2);
+    EXPECT_EQ(watch.Replacements(), 1);
+    EXPECT_TRUE(FileText().endsWith("fciBlendedImage.DrawStyle=dsStretch\n"));
 }
 
 }  // namespace

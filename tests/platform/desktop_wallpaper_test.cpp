@@ -18,9 +18,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
+
+// Failures show texts, and lists of them, as text.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << testing::PrintToString(text.toStdString());
+}
 
 namespace pixmerge {
 namespace {
@@ -37,12 +50,36 @@ class TRecordingRunner final : public TCommandRunner {
 public:
     QString Run(const QString& program, const QStringList& arguments) override {
         commands << CommandLine(program, arguments);
+        calls.push_back(QStringList{program} + arguments);
         return outputs.value(commands.last());
     }
 
+    void Clear() {
+        commands.clear();
+        calls.clear();
+    }
+
     QStringList commands;
+    std::vector<QStringList> calls;   // the same, each as the program and its arguments
     QHash<QString, QString> outputs;  // by command line
 };
+
+// Text that a shell, sway, GVariant text or an option parser would read otherwise: blanks, ';', ',', quotes,
+// a backslash, '$', '`', parentheses, '~' and '*'. The wallpaper copies' folder and the saved picture's
+// extension, which the copy keeps, carry it to the tools. A command it ran would leave the file "ran".
+const QString kHostileFolder = "data $HOME;x,y\"q'z\\w`touch ran`";
+const QString kHostileExtension = "b m;p,\"'\\$(touch ran)~*";
+// The same as sway words, escaped by hand.
+const QString kHostileFolderSway = R"(data\ \$HOME\;x\,y\"q\'z\\w\`touch\ ran\`)";
+const QString kHostileExtensionSway = R"(b\ m\;p\,\"\'\\\$\(touch\ ran\)\~\*)";
+
+// A string as gsettings prints it (g_variant_print): in single quotes, or in double quotes when it holds a
+// single quote; the quote, backslashes and newlines escaped.
+QString GVariantPrinted(QString text) {
+    const QChar quote = text.contains(u'\'') ? u'"' : u'\'';
+    text.replace(u'\\', "\\\\").replace(quote, QString("\\") + quote).replace(u'\n', "\\n");
+    return quote + text + quote;
+}
 
 bool Installed(const char* program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
@@ -73,7 +110,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CURRENT_DESKTOP", "DISPLAY",
-                                 "GSETTINGS_BACKEND", "DBUS_SESSION_BUS_ADDRESS"})
+                                 "GSETTINGS_BACKEND", "DBUS_SESSION_BUS_ADDRESS", "SWAYSOCK"})
             saved_.emplace_back(
                 name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
         qputenv("HOME", dir.path().toUtf8());
@@ -136,20 +173,20 @@ TEST_F(DesktopWallpaperTest, RunsTheDesktopsToolWithFileAndModeOrModeAlone) {
          "",
          {"centered", "wallpaper", "stretched"},
          {"gsettings set org.gnome.desktop.background picture-options {mode}",
-          "gsettings set org.gnome.desktop.background picture-uri file://{file}",
-          "gsettings set org.gnome.desktop.background picture-uri-dark file://{file}"},
+          "gsettings set org.gnome.desktop.background picture-uri 'file://{file}'",
+          "gsettings set org.gnome.desktop.background picture-uri-dark 'file://{file}'"},
          {"gsettings set org.gnome.desktop.background picture-options {mode}"}},
         {"X-Cinnamon",
          "",
          {"centered", "wallpaper", "stretched"},
          {"gsettings set org.cinnamon.desktop.background picture-options {mode}",
-          "gsettings set org.cinnamon.desktop.background picture-uri file://{file}"},
+          "gsettings set org.cinnamon.desktop.background picture-uri 'file://{file}'"},
          {"gsettings set org.cinnamon.desktop.background picture-options {mode}"}},
         {"mate",
          "",
          {"centered", "wallpaper", "stretched"},
          {"gsettings set org.mate.background picture-options {mode}",
-          "gsettings set org.mate.background picture-filename {file}"},
+          "gsettings set org.mate.background picture-filename '{file}'"},
          {"gsettings set org.mate.background picture-options {mode}"}},
         {"KDE",
          ":0",
@@ -177,13 +214,13 @@ TEST_F(DesktopWallpaperTest, RunsTheDesktopsToolWithFileAndModeOrModeAlone) {
         {"sway",
          "",
          {"center", "tile", "stretch"},
-         {"swaymsg output * bg {file} {mode}"},
-         {"swaymsg output * bg {file} {mode}"}},
+         {"swaymsg -- output * bg \"{file}\" {mode}"},
+         {"swaymsg -- output * bg \"{file}\" {mode}"}},
         {"Hyprland",
          ":0",
          {"--bg-center", "--bg-tile", "--bg-scale"},
-         {"feh {mode} {file}"},
-         {"feh {mode} {file}"}},
+         {"feh {mode} -- {file}"},
+         {"feh {mode} -- {file}"}},
     };
     runner.outputs["xfconf-query -c xfce4-desktop -p /backdrop -l"] =
         "/backdrop/screen0/monitor0/workspace0/color-style\n/backdrop/screen0/monitor0/workspace0/"
@@ -244,6 +281,133 @@ TEST_F(DesktopWallpaperTest, XfceGetsAnImageForThePrimaryScreenWhenItHasNone) {
                                             property + "image-style -n -t int -s 1"}));
 }
 
+// Each tool gets the copy's path as one argument, read as a path: in a GVariant string for gsettings, in a
+// JSON string inside the script for Plasma, joined to its option for pcmanfm-qt, after -s for xfconf-query,
+// after "--" for feh, and as one escaped sway word after "--" for swaymsg.
+TEST_F(DesktopWallpaperTest, AHostileNameReachesEachToolAsOnePath) {
+    qputenv("XDG_DATA_HOME", dir.filePath(kHostileFolder).toUtf8());
+    const QString picture = Picture("picture." + kHostileExtension, "BM picture");
+    runner.outputs["xfconf-query -c xfce4-desktop -p /backdrop -l"] =
+        "/backdrop/screen0/monitor0/workspace0/last-image\n";
+    const auto gvariant = [](QString text) {
+        return '\'' + text.replace('\\', "\\\\").replace('\'', "\\'") + '\'';
+    };
+    const struct {
+        const char* desktop;
+        const char* display;
+        // The calls for the copy's path and its file URI.
+        std::function<std::vector<QStringList>(const QString&, const QString&)> calls;
+    } cases[] = {
+        {"GNOME", "",
+         [&](const QString&, const QString& uri) {
+             const QString schema = "org.gnome.desktop.background";
+             return std::vector<QStringList>{{"gsettings", "set", schema, "picture-options", "centered"},
+                                             {"gsettings", "set", schema, "picture-uri", gvariant(uri)},
+                                             {"gsettings", "set", schema, "picture-uri-dark", gvariant(uri)}};
+         }},
+        {"MATE", "",
+         [&](const QString& path, const QString&) {
+             return std::vector<QStringList>{
+                 {"gsettings", "set", "org.mate.background", "picture-options", "centered"},
+                 {"gsettings", "set", "org.mate.background", "picture-filename", gvariant(path)}};
+         }},
+        {"XFCE", "",
+         [](const QString& path, const QString&) {
+             const QString property = "/backdrop/screen0/monitor0/workspace0/";
+             return std::vector<QStringList>{{"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop", "-l"},
+                                             {"xfconf-query", "-c", "xfce4-desktop", "-p",
+                                              property + "last-image", "-n", "-t", "string", "-s", path},
+                                             {"xfconf-query", "-c", "xfce4-desktop", "-p",
+                                              property + "image-style", "-n", "-t", "int", "-s", "1"}};
+         }},
+        {"LXQt", ":0",
+         [](const QString& path, const QString&) {
+             return std::vector<QStringList>{
+                 {"pcmanfm-qt", "--set-wallpaper=" + path, "--wallpaper-mode=center"}};
+         }},
+        {"sway", "",
+         [&](const QString& path, const QString&) {
+             const QString word = '"' + dir.path() + '/' + kHostileFolderSway + "/backgrounds/" +
+                                  QFileInfo(path).baseName() + '.' + kHostileExtensionSway + '"';
+             return std::vector<QStringList>{{"swaymsg", "--", "output", "*", "bg", word, "center"}};
+         }},
+        {"", ":0",
+         [](const QString& path, const QString&) {
+             return std::vector<QStringList>{{"feh", "--bg-center", "--", path}};
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.desktop);
+        SetDesktop(test.desktop, test.display);
+        runner.Clear();
+        ApplyDesktopWallpaper(picture, runner);
+        const QString copy = ReadValue("Wallpaper");
+        EXPECT_TRUE(copy.startsWith(dir.filePath(kHostileFolder) + "/backgrounds/") &&
+                    copy.endsWith('.' + kHostileExtension))
+            << copy.toStdString();
+        EXPECT_EQ(runner.calls, test.calls(copy, QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)));
+    }
+    // Plasma's script holds the URI as a JSON string, which needs no escape: the URI's quotes and
+    // backslashes are percent-encoded.
+    SetDesktop("KDE", ":0");
+    runner.Clear();
+    ApplyDesktopWallpaper(picture, runner);
+    const QString uri = QUrl::fromLocalFile(ReadValue("Wallpaper")).toString(QUrl::FullyEncoded);
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_TRUE(runner.calls[0].last().contains("d.writeConfig('Image', \"" + uri + "\");"))
+        << runner.calls[0].last().toStdString();
+}
+
+// A saved name whose extension holds a line that looks like a setting: the copy keeps it, it is remembered
+// and read back whole, and it sets nothing else.
+TEST_F(DesktopWallpaperTest, ANewlineInTheSavedNameAddsNoSetting) {
+    SetDesktop("GNOME", "");
+    WriteValue("TileWallpaper", "1");
+    ApplyDesktopWallpaper(Picture("picture.bmp\nTileWallpaper=2", "BM picture"), runner);
+    const QString copy = ReadValue("Wallpaper");
+    EXPECT_TRUE(copy.startsWith(dir.filePath("data/backgrounds/")) && copy.endsWith(".bmp\nTileWallpaper=2"))
+        << copy.toStdString();
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_EQ(ReadValue("TileWallpaper"), "1");
+    QFile stored(TRegistryStore::DefaultFile());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = stored.readAll().split('\n');
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QByteArray& line) { return line.startsWith("TileWallpaper="); }),
+              1);
+    ASSERT_EQ(runner.calls.size(), 3u);
+    EXPECT_TRUE(runner.calls[1].last().endsWith(".bmp%0ATileWallpaper=2'"))
+        << runner.calls[1].last().toStdString();
+}
+
+// A remembered file can name anything: one beginning with '-' reaches feh and sway as a file; one with a
+// newline reaches feh whole, and sway, which cannot be given it, not at all.
+TEST_F(DesktopWallpaperTest, ARememberedFileWithADashOrANewlineIsAFileOrNothing) {
+    const struct {
+        const char* desktop;
+        const char* display;
+        const char* remembered;
+        std::vector<QStringList> calls;
+    } cases[] = {
+        {"sway", "", "-x b;c.bmp", {{"swaymsg", "--", "output", "*", "bg", R"("-x\ b\;c.bmp")", "center"}}},
+        {"", ":0", "-x b;c.bmp", {{"feh", "--bg-center", "--", "-x b;c.bmp"}}},
+        {"sway", "", "/b/x.bm\np", {}},
+        {"sway",
+         "",
+         "/b/tab\there.bmp",
+         {{"swaymsg", "--", "output", "*", "bg", "\"/b/tab'\t'here.bmp\"", "center"}}},
+        {"", ":0", "/b/x.bm\np", {{"feh", "--bg-center", "--", "/b/x.bm\np"}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.desktop << ' ' << test.remembered);
+        SetDesktop(test.desktop, test.display);
+        WriteValue("Wallpaper", test.remembered);
+        runner.Clear();
+        ApplyDesktopWallpaper(std::nullopt, runner);
+        EXPECT_EQ(runner.calls, test.calls);
+    }
+}
+
 TEST_F(DesktopWallpaperTest, NothingHappensWithoutADesktopAFileOrARememberedOne) {
     const struct {
         const char* desktop;
@@ -274,7 +438,7 @@ TEST_F(DesktopWallpaperTest, AppliesACopyNamedAfterTheContent) {
         runner.commands.clear();
         ApplyDesktopWallpaper(picture, runner);
         copies << ReadValue("Wallpaper");
-        EXPECT_EQ(runner.commands, QStringList("feh --bg-center " + copies.last()));
+        EXPECT_EQ(runner.commands, QStringList("feh --bg-center -- " + copies.last()));
     }
     EXPECT_EQ(copies[0], copies[1]);
     EXPECT_EQ(copies[0], copies[3]);
@@ -357,19 +521,26 @@ TEST_F(DesktopWallpaperTest, GsettingsStoresFileAndMode) {
         {"X-Cinnamon", "org.cinnamon.desktop.background", {"picture-uri"}, true},
         {"MATE", "org.mate.background", {"picture-filename"}, false},
     };
-    const QString picture = Picture("picture.bmp", "BM picture");
+    // A plain name, and a hostile one with a newline too.
+    const QString pictures[] = {Picture("picture.bmp", "BM picture"),
+                                Picture("picture." + kHostileExtension + "\n", "BM hostile")};
     WriteValue("TileWallpaper", "1");
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.desktop);
-        SetDesktop(test.desktop, "");
-        ApplyDesktopWallpaper(picture, ProcessRunner());
-        const auto get = [&](const QString& key) {
-            return ProcessRunner().Run("gsettings", {"get", test.schema, key});
-        };
-        EXPECT_EQ(get("picture-options"), "'wallpaper'\n");
-        const QString file = (test.uri ? "file://" : "") + ReadValue("Wallpaper");
-        for (const QString& key : test.fileKeys)
-            EXPECT_EQ(get(key), u'\'' + file + "'\n") << key.toStdString();
+    for (const QString& picture : pictures) {
+        for (const auto& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.desktop << ' ' << picture.toStdString());
+            SetDesktop(test.desktop, "");
+            qputenv("XDG_DATA_HOME",
+                    dir.filePath(picture.contains(u'\n') ? kHostileFolder : "data").toUtf8());
+            ApplyDesktopWallpaper(picture, ProcessRunner());
+            const auto get = [&](const QString& key) {
+                return ProcessRunner().Run("gsettings", {"get", test.schema, key});
+            };
+            EXPECT_EQ(get("picture-options"), "'wallpaper'\n");
+            const QString copy = ReadValue("Wallpaper");
+            const QString file = test.uri ? QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded) : copy;
+            for (const QString& key : test.fileKeys)
+                EXPECT_EQ(get(key), GVariantPrinted(file) + '\n') << key.toStdString();
+        }
     }
 }
 
@@ -390,6 +561,11 @@ TEST_F(DesktopWallpaperTest, XfconfStoresFileAndModeForEveryImageProperty) {
     EXPECT_EQ(query(existing + "last-image"), ReadValue("Wallpaper") + '\n');
     EXPECT_EQ(query(existing + "image-style"), "3\n");
     EXPECT_EQ(query("/backdrop", {"-l"}), existing + "image-style\n" + existing + "last-image\n");
+
+    qputenv("XDG_DATA_HOME", dir.filePath(kHostileFolder).toUtf8());
+    ApplyDesktopWallpaper(Picture("picture." + kHostileExtension + "\n", "BM hostile"), ProcessRunner());
+    EXPECT_TRUE(ReadValue("Wallpaper").endsWith(kHostileExtension + "\n"));
+    EXPECT_EQ(query(existing + "last-image"), ReadValue("Wallpaper") + '\n');
 }
 
 TEST_F(DesktopWallpaperTest, FehDrawsTheRootWindowInEachMode) {
@@ -427,6 +603,103 @@ TEST_F(DesktopWallpaperTest, FehDrawsTheRootWindowInEachMode) {
         EXPECT_TRUE(fehbg.open(QIODevice::ReadOnly) &&
                     fehbg.readAll().contains(ReadValue("Wallpaper").toUtf8()));
     }
+}
+
+// feh draws a copy under a hostile name, and a remembered file whose name begins with '-'.
+TEST_F(DesktopWallpaperTest, FehDrawsAHostileNameAndANameBeginningWithADash) {
+    if (!Installed("feh") || !Installed("Xvfb") || !Installed("import"))
+        GTEST_SKIP() << "feh, Xvfb or ImageMagick is not installed";
+    const TServer x("Xvfb", {"-displayfd", "1", "-screen", "0", "64x48x24", "-nolisten", "tcp", "-noreset"});
+    ASSERT_FALSE(x.FirstLine().isEmpty());
+    SetDesktop("", (u':' + x.FirstLine()).toUtf8());
+    const auto rootPixel = [&] {
+        ProcessRunner().Run("import", {"-window", "root", dir.filePath("root.png")});
+        return QImage(dir.filePath("root.png")).pixel(0, 0);
+    };
+    WriteValue("TileWallpaper", "1");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir.filePath("red.bmp"), "BMP"));
+    qputenv("XDG_DATA_HOME", dir.filePath(kHostileFolder).toUtf8());
+    ASSERT_TRUE(QFile::copy(dir.filePath("red.bmp"), dir.filePath("picture." + kHostileExtension)));
+    ApplyDesktopWallpaper(dir.filePath("picture." + kHostileExtension), ProcessRunner());
+    EXPECT_EQ(rootPixel(), qRgb(255, 0, 0));
+
+    // A relative name, as a hand-edited setting may hold, found from the folder the program runs in.
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(dir.filePath("-x b;c.bmp"), "BMP"));
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    WriteValue("Wallpaper", "-x b;c.bmp");
+    ApplyDesktopWallpaper(std::nullopt, ProcessRunner());
+    QDir::setCurrent(folder);
+    EXPECT_EQ(rootPixel(), qRgb(0, 255, 0));
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+}
+
+// sway under a headless backend, its background program replaced by a script that records its arguments:
+// the copy's hostile path reaches it whole, and no command in the name runs.
+TEST_F(DesktopWallpaperTest, SwayHandsAHostileNameWholeToItsBackgroundProgram) {
+    if (!Installed("sway") || !Installed("swaymsg")) GTEST_SKIP() << "sway is not installed";
+    // sway refuses to run as root; then it runs as nobody, who must reach the files.
+    const bool root = geteuid() == 0;
+    if (root && !Installed("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readable));
+    const QString runtime = dir.filePath("runtime");
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    if (root) {
+        ASSERT_EQ(chown(QFile::encodeName(runtime).constData(), 65534, 65534), 0);
+    }
+    const QString arguments = Picture("swaybg-arguments", "");
+    ASSERT_TRUE(QFile::setPermissions(
+        arguments, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    const QString recorder =
+        Picture("swaybg", ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + arguments + "'\n").toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(recorder, readable));
+    const QString config = Picture("sway.conf", ("swaybg_command " + recorder + "\n").toUtf8());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(name);
+    const QString socket = runtime + "/sway.sock";
+    environment.insert("HOME", dir.path());
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("SWAYSOCK", socket);
+    environment.insert("WLR_BACKENDS", "headless");
+    environment.insert("WLR_RENDERER", "pixman");
+    environment.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    QProcess sway;
+    sway.setProcessEnvironment(environment);
+    sway.setWorkingDirectory(dir.path());
+    sway.setStandardOutputFile(QProcess::nullDevice());
+    sway.setStandardErrorFile(QProcess::nullDevice());
+    const QStringList command = {"sway", "-c", config};
+    if (root)
+        sway.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + command);
+    else
+        sway.start(command[0], command.mid(1));
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            QThread::msleep(50);
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(socket); })) << "sway did not start";
+
+    qputenv("SWAYSOCK", socket.toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath(kHostileFolder).toUtf8());
+    SetDesktop("sway", "");
+    ApplyDesktopWallpaper(Picture("picture." + kHostileExtension, "BM picture"), ProcessRunner());
+    QFile recorded(arguments);
+    EXPECT_TRUE(waitFor([&] { return recorded.size() > 0; })) << "swaybg was not started";
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    QStringList received = QString::fromUtf8(recorded.readAll()).split(QChar(0));
+    received.removeLast();  // after the last argument's end
+    EXPECT_EQ(received, QStringList({"-o", "*", "-i", ReadValue("Wallpaper"), "-m", "center"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+    sway.terminate();
+    sway.waitForFinished();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/component_state.h"
 #include "platform/profile_file.h"
 
+#include "tests/support/file_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -165,6 +167,28 @@ TEST_F(MainWindowStateTest, RestorePlacesTheWindow) {
          "PixelsPerInch=high\nShowCmd=2\n",
          {40, 30},
          Qt::WindowMinimized},
+        // Edges near the ends of int: a right edge past them still counts as right of the left one, and
+        // the window stays within what its geometry can hold (16777215, QWIDGETSIZE_MAX, either way).
+        {"left at the end of int", "NormalPos=2147483647,-2147483648\n", {16777215, -16777215}},
+        {"resizable, across the whole of int",
+         "NormalPos=-2147483648,-2147483648,2147483647,2147483647\n",
+         {-16777215, -16777215},
+         {},
+         true,
+         {16777215, 16777215}},
+        {"resizable, wider than int",
+         "NormalPos=-2147483648,0,2147483647,100\n",
+         {-16777215, 0},
+         {},
+         true,
+         {16777215, 100}},
+        {"resizable, one pixel at the end of int",
+         "NormalPos=2147483646,0,2147483647,100\n",
+         {16777215, 0},
+         {},
+         true,
+         {1, 100}},
+        {"numbers beyond int are unreadable", "NormalPos=2147483648,-2147483649\n", {40, 30}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +225,34 @@ TEST_F(MainWindowStateTest, RestoreSetsThePropertiesThenRaisesOnRestoreState) {
         Restore(form, c.keys);
         EXPECT_EQ(raised, std::vector<TSeen>({{c.checked, c.drawStyle}}));
     }
+}
+
+// Both keepers read one copy of the file: behind a long run of blank lines it is opened once, however many
+// keys are read; saving both opens it once more and replaces it once.
+TEST_F(MainWindowStateTest, RestoreAndSaveReadTheFileOnce) {
+    const QByteArray blank(1 << 20, '\n');
+    Put(blank + "[TQEV_Pixmerge_Main]\nNormalPos=100,120\nShowCmd=1\nlmd_chkShrinkToFit.Checked=True\n");
+    test::TFileWatch watch(file);
+    const TProfileFile settings(file);
+    formState.RestoreFrom(settings);
+    components.RestoreFrom(settings);
+    EXPECT_EQ(watch.Opens(), 1);
+    EXPECT_EQ(form.pos(), QPoint(100, 120));
+    EXPECT_TRUE(checked);
+
+    // Each keeper on its own reads the file once too.
+    formState.Restore();
+    components.Restore();
+    EXPECT_EQ(watch.Opens(), 3);
+
+    TProfileFile saved(file);
+    formState.WriteTo(saved);
+    components.WriteTo(saved);
+    saved.Save();
+    EXPECT_EQ(watch.Opens(), 4);
+    EXPECT_EQ(watch.Replacements(), 1);
+    EXPECT_TRUE(Contents().startsWith(blank + "[TQEV_Pixmerge_Main]\nNormalPos=100,120,400,320\nShowCmd=1\n"
+                                              "lmd_chkShrinkToFit.Checked=True\nFlags=0\n"));
 }
 
 TEST_F(MainWindowStateTest, AFileFromAnotherResolutionRestoresOnlyTheProperties) {

@@ -1,7 +1,10 @@
-// Profile files: the exact text a sequence of writes leaves, raw values, names matched without regard to
-// letter case, defaults for what is missing, and failed writes that throw and keep the old file.
+// Profile files: the exact bytes a sequence of writes leaves (only the lines written change), raw values,
+// names matched without regard to letter case, defaults for what is missing, line breaks refused, one read
+// and one write of the file however many keys, and failed writes that throw and keep the old file.
 
 #include "platform/profile_file.h"
+
+#include "tests/support/file_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,10 +89,22 @@ TEST_F(ProfileFileTest, WritesLeaveExactlyThisText) {
          "",
          {{"Main", "WinDir", "C:\\Win98"}, {"Main", "Text", "a, b = \"c\" ; d"}},
          "[Main]\nWinDir=C:\\Win98\nText=a, b = \"c\" ; d\n"},
-        {"CRLF file rewritten with LF",
-         "[Main]\r\nFlags=1\r\n",
+        {"CRLF file keeps its line ends, and new lines take them",
+         "[Main]\r\nFlags=1\r\n; mixed\n",
+         {{"Main", "Flags", "2"}, {"Main", "Size", "7"}, {"Other", "A", "b"}},
+         "[Main]\r\nFlags=2\r\nSize=7\r\n; mixed\n[Other]\r\nA=b\r\n"},
+        {"a last line without a line end keeps it missing when replaced",
+         "[Main]\nFlags=1",
          {{"Main", "Flags", "2"}},
-         "[Main]\nFlags=2\n"},
+         "[Main]\nFlags=2"},
+        {"a last line without a line end gets one when a line follows it",
+         "[Main]\r\nFlags=1",
+         {{"Main", "Size", "7"}, {"Other", "A", "b"}},
+         "[Main]\r\nFlags=1\r\nSize=7\r\n[Other]\r\nA=b\r\n"},
+        {"a key line before any section is no section's key",
+         "Flags=1\n[Main]\n",
+         {{"Main", "Flags", "2"}},
+         "Flags=1\n[Main]\nFlags=2\n"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const TWritesCase& test = cases[i];
@@ -108,7 +124,9 @@ TEST_F(ProfileFileTest, WritesLeaveExactlyThisText) {
 
 TEST_F(ProfileFileTest, ReadsValuesOrTheDefault) {
     const QString file = Path("settings.ini");
-    Put(file, "Top=x\r\n[Main]\r\n Flags =1  \r\nEmpty=\r\n[Paths]\r\nLast=C:\\a b\\c.bmp\r\n");
+    Put(file,
+        "Top=x\r\n[Main]\r\n Flags =1  \r\nEmpty=\r\n[Paths]\r\nLast=C:\\a b\\c.bmp\r\n"
+        "Utf8=M\xc3\xbcll\r\nLatin1=M\xfcll\r\n[Main]\r\nSize=7\r\n");
     const struct {
         const char* file;
         const char* section;
@@ -119,11 +137,80 @@ TEST_F(ProfileFileTest, ReadsValuesOrTheDefault) {
         {"settings.ini", "Main", "Empty", ""},           {"settings.ini", "Paths", "Last", "C:\\a b\\c.bmp"},
         {"settings.ini", "Main", "Last", "default"},     {"settings.ini", "Main", "Top", "default"},
         {"settings.ini", "Nowhere", "Flags", "default"}, {"missing.ini", "Main", "Flags", "default"},
+        {"settings.ini", "Paths", "Utf8", "M\u00fcll"},  {"settings.ini", "Paths", "Latin1", "M\u00fcll"},
+        {"settings.ini", "Main", "Size", "default"},  // only the first section of a name counts
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(ReadProfileString(Path(test.file), test.section, test.key, "default"), test.expected)
+        EXPECT_EQ(ReadProfileString(Path(test.file), test.section, test.key, "default"),
+                  QString::fromUtf8(test.expected))
             << test.file << " [" << test.section << "] " << test.key;
     }
+}
+
+// A file a Windows program wrote: Latin-1 in a comment, in another section and in another key of the same
+// section, CRLF line ends and none after the last line. Writing keeps every byte outside the lines written.
+TEST_F(ProfileFileTest, WritesKeepTheBytesOfEveryOtherLine) {
+    QFile fixture(PIXMERGE_PLATFORM_FIXTURES "/latin1-bytes-replaced-on-save.ini");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray before = fixture.readAll();
+    const QString file = Path("settings.ini");
+    Put(file, before);
+    WriteProfileStrings(file, "TQEV_Pixmerge_Main", {{"NormalPos", "5,6,7,8"}, {"ShowCmd", "1"}});
+    QByteArray after = before;
+    after.replace("NormalPos=1,2,3,4\r\n", "NormalPos=5,6,7,8\r\nShowCmd=1\r\n");
+    EXPECT_EQ(Contents(file), after);
+    EXPECT_EQ(ReadProfileString(file, "Pfade", "Zuletzt", ""), u"C:\\Bilder\\M\u00fcll\\Stra\u00dfe.bmp");
+    EXPECT_EQ(ReadProfileString(file, "Fen\u00eatre", "Titre", ""), u"\u00c9t\u00e9");
+}
+
+TEST_F(ProfileFileTest, ALineBreakIsRefusedAndNothingIsWritten) {
+    const QString file = Path("settings.ini");
+    Put(file, "[Main]\nFlags=1\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Main", "Flags", "2\nShowCmd=3"},
+        {"Main", "Flags", "2\r"},
+        {"Main", "A\nB", "1"},
+        {"Ma\r\nin", "A", "1"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.value);
+        EXPECT_THROW(WriteProfileStrings(file, test.section, {{"Size", "7"}, {test.key, test.value}}),
+                     std::invalid_argument);
+        EXPECT_THROW(WriteProfileString(file, test.section, test.key, test.value), std::invalid_argument);
+        EXPECT_EQ(Contents(file), "[Main]\nFlags=1\n");
+    }
+    try {
+        WriteProfileString(file, "Main", "Flags", "2\nShowCmd=3");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()), ("Unable to write a line break into " + file).toStdString());
+    }
+}
+
+// Keys behind a long run of blank lines: however many are read or written, the file is opened once to read
+// it and replaced once.
+TEST_F(ProfileFileTest, TheFileIsReadOnceForManyKeys) {
+    const QString file = Path("settings.ini");
+    const QByteArray blank(1 << 21, '\n');
+    Put(file, "[Other]\nA=1\n" + blank + "[Main]\nFlags=1\nShowCmd=2\n");
+    test::TFileWatch watch(file);
+    const TProfileFile settings(file);
+    for (const char* key : {"Flags", "ShowCmd", "NormalPos", "Color"})
+        settings.Read("Main", key, "");
+    EXPECT_EQ(settings.Read("Main", "ShowCmd", ""), "2");
+    EXPECT_EQ(settings.Read("Other", "A", ""), "1");
+    EXPECT_EQ(watch.Opens(), 1);
+
+    WriteProfileStrings(file, "Main",
+                        {{"Flags", "0"}, {"ShowCmd", "1"}, {"NormalPos", "1,2,3,4"}, {"Color", "5"}});
+    EXPECT_EQ(watch.Opens(), 2);
+    EXPECT_EQ(watch.Replacements(), 1);
+    EXPECT_EQ(Contents(file),
+              "[Other]\nA=1\n" + blank + "[Main]\nFlags=0\nShowCmd=1\nNormalPos=1,2,3,4\nColor=5\n");
 }
 
 TEST_F(ProfileFileTest, AWriteIntoAReadOnlyFolderThrowsAndKeepsTheFile) {

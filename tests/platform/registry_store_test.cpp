@@ -1,5 +1,6 @@
 // The registry store: values round-trip through one INI section per key, named after root and key path,
-// key paths match without regard to letter case, and a closed key is refused.
+// key paths match without regard to letter case, values a line could not hold are encoded and read back,
+// and a closed key is refused.
 
 #include "platform/registry_store.h"
 
@@ -48,6 +49,42 @@ TEST_F(RegistryStoreTest, ValuesRoundTripThroughASectionPerKey) {
     EXPECT_EQ(other.ReadString("CurrentVersion", "Trevalo_IsRunning", "none"), "0");
     EXPECT_EQ(user.ReadString("Desktop", "WinDir", "none"), "none");
     EXPECT_EQ(machine.ReadString("Desktop", "TileWallpaper", "none"), "none");
+}
+
+// What each value is stored as: ordinary values as they are, the others behind "%%" with '%', blanks and
+// control characters percent-encoded; each reads back as written, and none adds a key.
+TEST_F(RegistryStoreTest, EveryValueReadsBackAndOnlyTheOnesALineCannotHoldAreEncoded) {
+    const struct {
+        const char* value;
+        const char* stored;
+    } cases[] = {
+        {"C:\\Win98", "C:\\Win98"},
+        {"%SystemRoot%\\Web\\a b.bmp", "%SystemRoot%\\Web\\a b.bmp"},
+        {"/home/u/a;b,c \"d\" 'e' = f", "/home/u/a;b,c \"d\" 'e' = f"},
+        {"M\u00fcll \u20ac", "M\u00fcll \u20ac"},
+        {"", ""},
+        {"/b/x.bm\np", "%%/b/x.bm%0Ap"},
+        {"x.bmp\r\nTileWallpaper=2", "%%x.bmp%0D%0ATileWallpaper=2"},
+        {"tab\there 50%", "%%tab%09here%2050%25"},
+        {" lead", "%%%20lead"},
+        {"trail\u00a0", "%%trail%C2%A0"},
+        {"%%x", "%%%25%25x"},
+        {"%", "%"},
+    };
+    user.Open();
+    user.WriteString("Desktop", "TileWallpaper", "1");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.value);
+        user.WriteString("Desktop", "Wallpaper", QString::fromUtf8(test.value));
+        EXPECT_EQ(Contents(), QString::fromUtf8("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                                                "TileWallpaper=1\nWallpaper=%1\n")
+                                  .arg(QString::fromUtf8(test.stored)));
+        EXPECT_EQ(user.ReadString("Desktop", "Wallpaper", "none"), QString::fromUtf8(test.value));
+        EXPECT_EQ(user.ReadString("Desktop", "TileWallpaper", "none"), "1");
+        // A default is given back as it is, whatever it holds.
+        EXPECT_EQ(user.ReadString("Desktop", "Missing", QString::fromUtf8(test.value)),
+                  QString::fromUtf8(test.value));
+    }
 }
 
 TEST_F(RegistryStoreTest, AClosedKeyIsRefused) {
