@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         if (command == "blend") return cli::RunBlend(rest);
         if (command == "convert") return cli::RunConvert(rest);
         throw cli::UsageError("unknown command \"" + command + "\" (try pixmerge --help)");
+    } catch (const std::bad_alloc&) {
+        std::cerr << "pixmerge: there is not enough memory for this command.\n";
+        return kUsageStatus;
     } catch (const std::exception& error) {
         std::cerr << "pixmerge: " << error.what() << "\n";
         return kUsageStatus;

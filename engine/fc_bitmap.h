@@ -80,7 +80,8 @@ public:
     virtual void FreeImage() { Clear(); }
     virtual void FreeMemoryImage();
     // A white picture of the new size (previous content never kept); a zero dimension empties.
-    // Sizes beyond the machine's memory raise EOutOfResources; a failed allocation leaves it empty.
+    // Sizes beyond the machine's memory raise EOutOfResources; so does a failed allocation,
+    // which leaves the buffer empty.
     virtual void SetSize(int width, int height);
     virtual void LoadFromBitmap(const TBitmap& bitmap);
     virtual void LoadFromGraphic(TGraphic& graphic);
