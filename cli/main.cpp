@@ -13,6 +13,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,9 +57,10 @@ int Apply(const std::vector<std::string>& args) {
     cli::LoadPicture(args[0], bitmap);
     for (const cli::Operation& operation : operations)
         operation.run(bitmap);
-    cli::SavePicture(args[1], bitmap);
-    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote "
-              << bitmap.Width() << " x " << bitmap.Height() << " pixels to " << args[1] << "\n";
+    const int width = bitmap.Width(), height = bitmap.Height();
+    cli::SavePicture(args[1], std::move(bitmap));
+    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote " << width
+              << " x " << height << " pixels to " << args[1] << "\n";
     return 0;
 }
 
@@ -77,7 +79,7 @@ int Sample(const std::vector<std::string>& args) {
     }
     TfcBitmap bitmap;
     artwork::DrawSamplePicture(bitmap, width, height);
-    cli::SavePicture(args[0], bitmap);
+    cli::SavePicture(args[0], std::move(bitmap));
     std::cout << "Wrote a " << width << " x " << height << " sample picture to " << args[0] << "\n";
     return 0;
 }

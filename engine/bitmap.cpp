@@ -240,6 +240,16 @@ PixelMemory TBitmap::TakePixels() {
     return memory;
 }
 
+void TBitmap::TakePixels(PixelMemory memory, int width, int height) {
+    memory_ = std::move(memory);
+    width_ = memory_.empty() ? 0 : width;
+    height_ = memory_.empty() ? 0 : height;
+    stride_ = int(BytesPerRowFor(width_));
+    AttachCanvas();
+    ReduceToDepth(Rect(0, 0, width_, height_));
+    Changed(this);
+}
+
 void TBitmap::LoadFromStream(std::istream& stream) {
     // Read into a fresh bitmap, so that a bad file leaves this one as it was, then take its pixels.
     TBitmap loaded;

@@ -202,6 +202,12 @@ void TfcBitmap::SaveToBitmap(TBitmap& bitmap) const {
     bitmap.Canvas().Draw(0, 0, *this);
 }
 
+PixelMemory TfcBitmap::TakePixels() {
+    PixelMemory memory = std::move(memory_);
+    Clear();
+    return memory;
+}
+
 void TfcBitmap::SaveToMemory() {
     FreeMemoryImage();
     memoryImage_ = std::make_unique<std::uint8_t[]>(std::size_t(imageSize_));

@@ -91,6 +91,9 @@ public:
     // SetSize only when the size differs; otherwise the content stays.
     virtual void ChangeSize(int width, int height);
     virtual void SaveToMemory();
+    // Hands the pixel memory over (rows as TBitmap keeps them at 24 bits) and leaves the
+    // buffer empty without a notification, for a buffer about to be dropped.
+    PixelMemory TakePixels();
     virtual void RestoreFromMemory();
     bool HasMemoryImage() const { return memoryImage_ && memoryImageSize_ > 0; }
 
