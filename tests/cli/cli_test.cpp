@@ -1,5 +1,6 @@
 // The pixmerge command, run as a user runs it.
 
+#include "codecs/image_file.h"
 #include "engine/fc_bitmap.h"
 #include "engine/random.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +98,26 @@ TEST_F(PixmergeCommand, ResizeWritesTheStretchedPicture) {
     // Plain stretch: target column i takes source column i * 3 / 6.
     EXPECT_EQ(out.ScanLine(3)[5], MakePixel(20, 50, 7));
     EXPECT_EQ(out.ScanLine(0)[1], MakePixel(0, 0, 7));
+}
+
+// Other formats are written from the result's own pixels (handed over, not copied).
+TEST_F(PixmergeCommand, OtherFormatsHoldTheResult) {
+    const std::string input = WriteInput();
+    TfcBitmap expected;
+    expected.LoadFromFile(input);
+    expected.Invert();
+    for (const char* name : {"out.tif", "out.png", "out.pcx", "out.tga"}) {
+        SCOPED_TRACE(name);
+        const Result result = Run("apply " + Quote(input) + " " + Quote(Path(name)) + " invert");
+        ASSERT_EQ(result.status, 0) << result.err;
+        TLoadOptions options;
+        options.readRes = TLoadResolution::lColorTrue;
+        const std::unique_ptr<TBitmap> written = LoadImageFile(Path(name), options);
+        ASSERT_EQ(written->Width(), 3);
+        ASSERT_EQ(written->Height(), 2);
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(std::memcmp(written->ScanLine(y), expected.ScanLine(y), 9), 0) << y;
+    }
 }
 
 TEST_F(PixmergeCommand, SmoothResizeAndMask) {
