@@ -9,7 +9,10 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    // A stop by a signal removes half-written files and ends any Ghostscript run first.
+    // Half-written files are removed and Ghostscript runs ended on every way out: a stop
+    // by a signal (the handler), the normal end and Qt's exit on a lost display (the exit
+    // hook), a crash or an exception that escapes main (the SIGABRT handler). A save that
+    // fails removes its own file; an exception in an event shows the error box and goes on.
     pixmerge::InstallStopCleanup();
     // Qt needs its application object before any window, so it comes first.
     pixmerge::TPixmergeApplication application(argc, argv);

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,9 +57,10 @@ int Apply(const std::vector<std::string>& args) {
     cli::LoadPicture(args[0], bitmap);
     for (const cli::Operation& operation : operations)
         operation.run(bitmap);
-    cli::SavePicture(args[1], bitmap);
-    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote "
-              << bitmap.Width() << " x " << bitmap.Height() << " pixels to " << args[1] << "\n";
+    const int width = bitmap.Width(), height = bitmap.Height();
+    cli::SavePicture(args[1], std::move(bitmap));
+    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote " << width
+              << " x " << height << " pixels to " << args[1] << "\n";
     return 0;
 }
 
@@ -76,7 +79,7 @@ int Sample(const std::vector<std::string>& args) {
     }
     TfcBitmap bitmap;
     artwork::DrawSamplePicture(bitmap, width, height);
-    cli::SavePicture(args[0], bitmap);
+    cli::SavePicture(args[0], std::move(bitmap));
     std::cout << "Wrote a " << width << " x " << height << " sample picture to " << args[0] << "\n";
     return 0;
 }
@@ -99,6 +102,9 @@ int main(int argc, char** argv) {
         if (command == "blend") return cli::RunBlend(rest);
         if (command == "convert") return cli::RunConvert(rest);
         throw cli::UsageError("unknown command \"" + command + "\" (try pixmerge --help)");
+    } catch (const std::bad_alloc&) {
+        std::cerr << "pixmerge: there is not enough memory for this command.\n";
+        return kUsageStatus;
     } catch (const std::exception& error) {
         std::cerr << "pixmerge: " << error.what() << "\n";
         return kUsageStatus;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace pixmerge::cli {
 
@@ -47,6 +48,22 @@ void SavePicture(const std::string& path, const TfcBitmap& bitmap) {
     }
     TBitmap picture;
     picture.Assign(&bitmap);
+    SaveImageFile(path, *format, picture, {});
+}
+
+void SavePicture(const std::string& path, TfcBitmap&& bitmap) {
+    const std::optional<TImageFileFormat> format = CodecFormat(path);
+    const bool plain =
+        bitmap.PixelFormat() == TPixelFormat::pf24bit || bitmap.PixelFormat() == TPixelFormat::pfDevice;
+    if (!format || !plain) {
+        SavePicture(path, std::as_const(bitmap));
+        return;
+    }
+    // What Assign would make, without copying the pixels.
+    TBitmap picture;
+    picture.SetPixelFormat(bitmap.PixelFormat());
+    const int width = bitmap.Width(), height = bitmap.Height();
+    picture.TakePixels(bitmap.TakePixels(), width, height);
     SaveImageFile(path, *format, picture, {});
 }
 

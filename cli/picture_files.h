@@ -14,5 +14,9 @@ void LoadPicture(const std::string& path, TfcBitmap& bitmap);
 void LoadPicture(const std::string& path, TPicture& picture);
 // The format by OUTPUT's extension; BMP for an extension no codec knows.
 void SavePicture(const std::string& path, const TfcBitmap& bitmap);
+// The same for a bitmap that is not needed afterwards: it is left empty, and a
+// 24-bit picture is written from its own pixels instead of a copy (a 20000 x 20000
+// picture holds 1.2 GB).
+void SavePicture(const std::string& path, TfcBitmap&& bitmap);
 
 }  // namespace pixmerge::cli

@@ -19,9 +19,8 @@ void ReadBmpFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     ReadBmp(stream, picture);
 }
 
-void WriteBmpFile(const TBitmap& picture, const WriteRequest&, std::vector<std::uint8_t>& out) {
-    ByteOutputStream stream(out);
-    WriteBmp(stream, picture);
+void WriteBmpFile(const TBitmap& picture, const WriteRequest&, std::iostream& out) {
+    WriteBmp(out, picture);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #pragma once
-// Standard streams over bytes in memory, for code that reads or writes streams:
-// reading from a file's bytes without copying them, writing onto a byte vector.
+// Standard streams and bytes in memory: reading a file's bytes as a stream
+// without copying them, and writing bytes made in memory to a stream.
 
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <span>
 #include <streambuf>
-#include <vector>
 
 namespace pixmerge::codecs {
 
@@ -38,29 +37,9 @@ public:
         : ByteInputBuffer(bytes), std::istream(static_cast<ByteInputBuffer*>(this)) {}
 };
 
-class ByteOutputBuffer : public std::streambuf {
-public:
-    explicit ByteOutputBuffer(std::vector<std::uint8_t>& out) : out_(out) {}
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof()) out_.push_back(std::uint8_t(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        out_.insert(out_.end(), reinterpret_cast<const std::uint8_t*>(s),
-                    reinterpret_cast<const std::uint8_t*>(s) + n);
-        return n;
-    }
-
-private:
-    std::vector<std::uint8_t>& out_;
-};
-
-class ByteOutputStream : private ByteOutputBuffer, public std::ostream {
-public:
-    explicit ByteOutputStream(std::vector<std::uint8_t>& out)
-        : ByteOutputBuffer(out), std::ostream(static_cast<ByteOutputBuffer*>(this)) {}
-};
+// Writes bytes made in memory (a header, a row) to a stream; the stream keeps any failure.
+inline void PutBytes(std::ostream& out, std::span<const std::uint8_t> bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 }  // namespace pixmerge::codecs

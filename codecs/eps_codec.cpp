@@ -58,6 +58,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -251,31 +252,46 @@ void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     throw EInvalidGraphic("Ghostscript could not render the file: " + FirstLineOf(result.output));
 }
 
-// Hex data in lines of 64 bytes (128 characters; EPS lines may hold 255).
+// Hex data in lines of 64 bytes (128 characters; EPS lines may hold 255),
+// gathered in a buffer that is written to the stream each time it fills.
 class HexWriter {
 public:
-    explicit HexWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit HexWriter(std::ostream& out) : out_(out) {}
 
     void Put(std::uint8_t byte) {
         static constexpr char kDigits[] = "0123456789abcdef";
-        out_.push_back(std::uint8_t(kDigits[byte >> 4]));
-        out_.push_back(std::uint8_t(kDigits[byte & 15]));
-        if (++onLine_ == 64) EndLine();
+        if (used_ + 3 > kBufferBytes) Flush();
+        buffer_[used_++] = kDigits[byte >> 4];
+        buffer_[used_++] = kDigits[byte & 15];
+        if (++onLine_ == 64) {
+            buffer_[used_++] = '\n';
+            onLine_ = 0;
+        }
     }
 
-    void EndLine() {
-        if (onLine_ > 0) out_.push_back('\n');
+    // Ends the last line and writes what is left.
+    void Finish() {
+        if (onLine_ > 0) {
+            if (used_ == kBufferBytes) Flush();
+            buffer_[used_++] = '\n';
+        }
         onLine_ = 0;
+        Flush();
     }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    static constexpr std::size_t kBufferBytes = 64 << 10;
+
+    void Flush() {
+        out_.write(buffer_.get(), std::streamsize(used_));
+        used_ = 0;
+    }
+
+    std::ostream& out_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::size_t used_ = 0;
     int onLine_ = 0;
 };
-
-void Append(std::vector<std::uint8_t>& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 bool AllGray(const std::vector<TRGBQuad>& table) {
     return std::all_of(table.begin(), table.end(),
@@ -285,32 +301,26 @@ bool AllGray(const std::vector<TRGBQuad>& table) {
 // One pixel a point; rows from the top. Colour pictures are written as 8-bit
 // RGB (colorimage), pictures of a grey colour table as 8-bit grey or, at 1 bit,
 // black and white (image).
-void WriteEpsFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+void WriteEpsFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
     const std::string width = std::to_string(picture.Width()), height = std::to_string(picture.Height());
     const bool gray = request.depth.storedBits <= 8 && AllGray(picture.ColorTable());
     const int bits = gray && request.depth.storedBits == 1 ? 1 : 8;
     const int rowBytes = gray ? (picture.Width() * bits + 7) / 8 : 3 * picture.Width();
     const std::string size = width + " " + height;
-    Append(out,
-           "%!PS-Adobe-3.0 EPSF-3.0\n"
-           "%%Creator: QEV Pixmerge\n"
-           "%%BoundingBox: 0 0 " +
-               size +
-               "\n"
-               "%%HiResBoundingBox: 0 0 " +
-               size +
-               "\n"
-               "%%Pages: 1\n"
-               "%%EndComments\n"
-               "%%Page: 1 1\n"
-               "gsave\n"
-               "1 dict begin\n"
-               "/row " +
-               std::to_string(rowBytes) + " string def\n" + size + " scale\n" + size + " " +
-               std::to_string(bits) + " [" + width + " 0 0 -" + height + " 0 " + height +
-               "]\n"
-               "{currentfile row readhexstring pop}" +
-               (gray ? " image\n" : " false 3 colorimage\n"));
+    out << "%!PS-Adobe-3.0 EPSF-3.0\n"
+        << "%%Creator: QEV Pixmerge\n"
+        << "%%BoundingBox: 0 0 " << size << "\n"
+        << "%%HiResBoundingBox: 0 0 " << size << "\n"
+        << "%%Pages: 1\n"
+        << "%%EndComments\n"
+        << "%%Page: 1 1\n"
+        << "gsave\n"
+        << "1 dict begin\n"
+        << "/row " << std::to_string(rowBytes) << " string def\n"
+        << size << " scale\n"
+        << size << " " << std::to_string(bits) << " [" << width << " 0 0 -" << height << " 0 " << height
+        << "]\n"
+        << "{currentfile row readhexstring pop}" << (gray ? " image\n" : " false 3 colorimage\n");
     HexWriter hex(out);
     for (int y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* in = picture.ScanLine(y);
@@ -333,13 +343,12 @@ void WriteEpsFile(const TBitmap& picture, const WriteRequest& request, std::vect
             }
         }
     }
-    hex.EndLine();
-    Append(out,
-           "end\n"
+    hex.Finish();
+    out << "end\n"
            "grestore\n"
            "showpage\n"
            "%%Trailer\n"
-           "%%EOF\n");
+           "%%EOF\n";
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 //
 // A reader gets the whole file in memory and decodes it into a 24-bit picture
 // (or, for BMP, the file's own depth); the caller reduces the depth afterwards.
-// A writer gets a picture already brought to the save depth and appends the
-// file's bytes to out. Both raise EInvalidGraphic with the fault (without the
-// file's name, which the caller adds) and never read outside the file's bytes.
+// A writer gets a picture already brought to the save depth and writes the file
+// into out, which is the file being written (so that no writer holds a whole
+// file in memory): the file starts at out's position when the writer is called.
+// A writer that goes back over what it wrote (TIFF) seeks and reads in out.
+// Both raise EInvalidGraphic with the fault (without the file's name, which the
+// caller adds) and never read outside the file's bytes.
 
 #include "color_depth.h"
 #include "image_file.h"
 
 #include <cstdint>
+#include <iostream>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,7 +31,9 @@ struct ReadRequest {
 struct WriteRequest {
     const TSaveOptions& options;
     SaveDepth depth;
-    Bytes existing;  // the file a TIFF page is added to; empty for a new file
+    // A TIFF page is added to the file that out already holds from its start
+    // position to its end; false for a new file.
+    bool addPage = false;
 };
 
 struct ImageCodec {
@@ -37,7 +43,7 @@ struct ImageCodec {
     // Whether the file's first bytes belong to this format.
     bool (*matches)(Bytes head);
     void (*read)(Bytes file, const ReadRequest& request, TBitmap& picture);
-    void (*write)(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out);
+    void (*write)(const TBitmap& picture, const WriteRequest& request, std::iostream& out);
 };
 
 const ImageCodec& JpegCodec();

@@ -3,6 +3,7 @@
 #include "image_codec.h"
 
 #include "engine/errors.h"
+#include "engine/file_io.h"
 #include "engine/graphic.h"
 #include "engine/pixel_memory.h"
 
@@ -11,8 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <new>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace pixmerge {
 
@@ -56,16 +60,46 @@ std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
+// Reads what is left of an open file into bytes (up to its size when opened).
+void ReadFileBytes(const std::string& path, int fd, std::uint8_t* bytes, std::size_t& size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(fd, bytes + done, size - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0)
+            throw EInvalidGraphic("Cannot read file " + Quoted(path) + ": " + std::strerror(errno));
+        if (count == 0) break;  // the file has shrunk since
+        done += std::size_t(count);
+    }
+    size = done;
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) throw EInvalidGraphic("Cannot open file " + Quoted(path) + ": " + std::strerror(errno));
-    const std::streamoff size = file.tellg();
-    if (size < 0) throw EInvalidGraphic("Cannot read file " + Quoted(path) + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw EInvalidGraphic("Cannot read file " + Quoted(path) + ": " + std::strerror(errno));
+    const TInputFile file = OpenInputFile(path);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(file.size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources("Not enough memory to read the " + std::to_string(file.size) + " bytes of " +
+                              Quoted(path) + ".");
+    }
+    std::size_t size = bytes.size();
+    ReadFileBytes(path, file.descriptor.Get(), bytes.data(), size);
+    bytes.resize(size);
     return bytes;
+}
+
+// Copies the file at path into out, a buffer at a time.
+void CopyFileInto(const std::string& path, std::ostream& out) {
+    const TInputFile file = OpenInputFile(path);
+    std::vector<std::uint8_t> buffer(std::size_t(1) << 20);
+    for (std::uint64_t left = file.size; left > 0;) {
+        std::size_t count = std::size_t(std::min<std::uint64_t>(left, buffer.size()));
+        ReadFileBytes(path, file.descriptor.Get(), buffer.data(), count);
+        if (count == 0) break;
+        out.write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(count));
+        left -= count;
+    }
 }
 
 // The codec the extension names, unless the first bytes belong to another format.
@@ -108,6 +142,8 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
         throw EInvalidGraphic(Quoted(path) + " (" + std::string(codec.name) + "): " + error.what());
     } catch (const EOutOfResources& error) {
         throw EOutOfResources(Quoted(path) + ": " + error.what());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(Quoted(path) + ": there is not enough memory to read the picture.");
     }
     const codecs::ColorReduction reduction = codecs::LoadReduction(options.readRes);
     if (reduction == codecs::ColorReduction::TrueColor) {
@@ -124,27 +160,27 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
     if (picture.Empty()) throw EInvalidGraphic("Cannot write " + Quoted(path) + ": the picture is empty.");
     const ImageCodec& codec = CodecOf(format);
     const codecs::SaveDepth depth = codecs::SaveDepthFor(format, options.writeRes);
-    std::vector<std::uint8_t> existing;
-    if (format == TImageFileFormat::Tiff && options.tiffAppend) {
-        if (std::filesystem::exists(path)) existing = ReadWholeFile(path);
-    }
-    std::vector<std::uint8_t> out;
-    try {
-        const codecs::WriteRequest request{options, depth, existing};
-        if (depth.colors == codecs::ColorReduction::TrueColor && picture.BitCount() == 24) {
-            codec.write(picture, request, out);
-        } else {
-            TBitmap reduced;
-            codecs::ReduceColors(picture, depth.colors, options.dither, reduced);
-            codec.write(reduced, request, out);
-        }
-    } catch (const EPixmergeError& error) {
-        throw EInvalidGraphic("Cannot write " + Quoted(path) + " as " + std::string(codec.name) + ": " +
-                              error.what());
-    }
-    WriteFileReplacing(path, [&out](std::ostream& stream) {
-        stream.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    });
+    std::error_code unknown;
+    const bool addPage =
+        format == TImageFileFormat::Tiff && options.tiffAppend && std::filesystem::exists(path, unknown);
+    // The file is written straight into the new file that replaces the old one.
+    WriteFileReplacing(
+        path,
+        [&](std::iostream& out) {
+            if (addPage) {
+                CopyFileInto(path, out);
+                out.seekp(0);
+            }
+            const codecs::WriteRequest request{options, depth, addPage};
+            if (depth.colors == codecs::ColorReduction::TrueColor && picture.BitCount() == 24) {
+                codec.write(picture, request, out);
+            } else {
+                TBitmap reduced;
+                codecs::ReduceColors(picture, depth.colors, options.dither, reduced);
+                codec.write(reduced, request, out);
+            }
+        },
+        codec.name);
 }
 
 }  // namespace pixmerge

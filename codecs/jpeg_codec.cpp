@@ -10,7 +10,8 @@
 // message.
 //
 // Writing makes a 3-component YCbCr file, or a one-component grey file for the
-// grey save depth, with the options' quality and smoothing factor.
+// grey save depth, with the options' quality and smoothing factor, into the
+// stream a buffer at a time.
 //
 // libjpeg reports a fatal error by a longjmp back into the small functions that
 // call it, which hold nothing with a destructor; the exception is thrown after
@@ -101,16 +102,22 @@ struct JpegReading {
     JpegReading& operator=(const JpegReading&) = delete;
 };
 
+// libjpeg's destination: a buffer written to the stream each time it fills, and at the end.
+struct StreamDestination {
+    jpeg_destination_mgr manager{};
+    std::ostream* out = nullptr;
+    JOCTET buffer[64 << 10];
+};
+
 struct JpegWriting {
     JpegErrorTrap trap;
     jpeg_compress_struct cinfo{};
-    unsigned char* buffer = nullptr;  // the file, in memory libjpeg allocates
-    unsigned long size = 0;
-    JpegWriting() { cinfo.err = SetUpErrorTrap(trap); }
-    ~JpegWriting() {
-        jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+    StreamDestination destination;
+    explicit JpegWriting(std::ostream& out) {
+        cinfo.err = SetUpErrorTrap(trap);
+        destination.out = &out;
     }
+    ~JpegWriting() { jpeg_destroy_compress(&cinfo); }
     JpegWriting(const JpegWriting&) = delete;
     JpegWriting& operator=(const JpegWriting&) = delete;
 };
@@ -259,11 +266,38 @@ int PercentOr(int value, int fallback) {
     return value >= 1 && value <= 100 ? value : fallback;
 }
 
+StreamDestination& DestinationOf(j_compress_ptr cinfo) {
+    return *reinterpret_cast<StreamDestination*>(cinfo->dest);  // the manager is its first member
+}
+
+void StartDestination(j_compress_ptr cinfo) {
+    StreamDestination& destination = DestinationOf(cinfo);
+    destination.manager.next_output_byte = destination.buffer;
+    destination.manager.free_in_buffer = sizeof destination.buffer;
+}
+
+// A stream that fails keeps its failure (the caller sees it); nothing is thrown through libjpeg.
+boolean WriteFullBuffer(j_compress_ptr cinfo) {
+    StreamDestination& destination = DestinationOf(cinfo);
+    destination.out->write(reinterpret_cast<const char*>(destination.buffer), sizeof destination.buffer);
+    StartDestination(cinfo);
+    return TRUE;
+}
+
+void WriteLastBuffer(j_compress_ptr cinfo) {
+    StreamDestination& destination = DestinationOf(cinfo);
+    destination.out->write(reinterpret_cast<const char*>(destination.buffer),
+                           std::streamsize(sizeof destination.buffer - destination.manager.free_in_buffer));
+}
+
 bool EncodeJpeg(JpegWriting& writing, const TBitmap& picture, bool gray, int quality, int smoothing) {
     if (setjmp(writing.trap.jump)) return false;
     jpeg_compress_struct& cinfo = writing.cinfo;
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &writing.buffer, &writing.size);
+    writing.destination.manager.init_destination = StartDestination;
+    writing.destination.manager.empty_output_buffer = WriteFullBuffer;
+    writing.destination.manager.term_destination = WriteLastBuffer;
+    cinfo.dest = &writing.destination.manager;
     cinfo.image_width = JDIMENSION(picture.Width());
     cinfo.image_height = JDIMENSION(picture.Height());
     cinfo.input_components = 3;
@@ -287,12 +321,11 @@ bool EncodeJpeg(JpegWriting& writing, const TBitmap& picture, bool gray, int qua
     return true;
 }
 
-void WriteJpegFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
-    JpegWriting writing;
+void WriteJpegFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
+    JpegWriting writing(out);
     if (!EncodeJpeg(writing, picture, request.depth.gray, PercentOr(request.options.jpegQuality, 25),
                     PercentOr(request.options.jpegSmooth, 5)))
         throw EInvalidGraphic(writing.trap.message);
-    out.insert(out.end(), writing.buffer, writing.buffer + writing.size);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // fourth plane is ignored). Written: version 5 at 1 bit, 1 bit x 4 planes, 8 bits
 // with the palette at the end, and 8 bits x 3 planes.
 
+#include "byte_streams.h"
 #include "color_index.h"
 #include "image_codec.h"
 #include "little_endian.h"
@@ -231,7 +232,7 @@ void PutHeader(const TBitmap& picture, int bitsPerPixel, int planes, int bytesPe
     out.resize(start + kHeaderSize, 0);
 }
 
-void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
     const int width = picture.Width(), height = picture.Height();
     if (width > 65536 || height > 65536)
         throw EInvalidGraphic("PCX pictures are at most 65536 pixels wide and high.");
@@ -240,7 +241,10 @@ void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::vect
     const int bitsPerPixel = storedBits == 1 || storedBits == 4 ? 1 : 8;
     const int planes = storedBits == 4 ? 4 : storedBits == 24 ? 3 : 1;
     const int bytesPerLine = ((width * bitsPerPixel + 7) / 8 + 1) / 2 * 2;
-    PutHeader(picture, bitsPerPixel, planes, bytesPerLine, out);
+    // The header, then each line's runs, each written to the file once made.
+    std::vector<std::uint8_t> bytes;
+    PutHeader(picture, bitsPerPixel, planes, bytesPerLine, bytes);
+    PutBytes(out, bytes);
 
     const std::size_t planeBytes = std::size_t(bytesPerLine);
     std::vector<std::uint8_t> line(planeBytes * std::size_t(planes));
@@ -263,12 +267,15 @@ void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::vect
             }
         }
         // Each plane on its own: no run crosses a plane or a line.
+        bytes.clear();
         for (int plane = 0; plane < planes; ++plane)
-            EncodeRuns(line.data() + std::size_t(plane) * planeBytes, planeBytes, out);
+            EncodeRuns(line.data() + std::size_t(plane) * planeBytes, planeBytes, bytes);
+        PutBytes(out, bytes);
     }
     if (storedBits == 8) {
-        out.push_back(kEndPaletteMarker);
-        PutPalette(picture.ColorTable(), 256, out);
+        bytes.assign(1, kEndPaletteMarker);
+        PutPalette(picture.ColorTable(), 256, bytes);
+        PutBytes(out, bytes);
     }
 }
 

@@ -27,7 +27,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace pixmerge::codecs {
 
@@ -70,11 +69,11 @@ struct PngReading {
 
 struct PngWriting {
     PngFailure failure;
-    std::vector<std::uint8_t>& out;
+    std::ostream& out;
     png_structp png = nullptr;
     png_infop info = nullptr;
 
-    explicit PngWriting(std::vector<std::uint8_t>& target) : out(target) {
+    explicit PngWriting(std::ostream& target) : out(target) {
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, IgnorePngWarning);
         if (png) info = png_create_info_struct(png);
         if (!info) throw EOutOfResources("Not enough memory to write a PNG file.");
@@ -194,15 +193,11 @@ void ReadPngFile(Bytes file, const ReadRequest&, TBitmap& picture) {
 
 // ---- Writing ------------------------------------------------------------------------
 
+// libpng's chunks go straight to the stream (which catches what its buffer throws).
 void WriteToOut(png_structp png, png_bytep data, png_size_t length) {
     PngWriting* writing = static_cast<PngWriting*>(png_get_io_ptr(png));
-    bool stored = true;
-    try {
-        writing->out.insert(writing->out.end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        stored = false;
-    }
-    if (!stored) png_error(png, "Not enough memory for the PNG file.");
+    if (!writing->out.write(reinterpret_cast<const char*>(data), std::streamsize(length)))
+        png_error(png, "The file could not be written.");
 }
 
 void FlushNothing(png_structp) {}
@@ -256,7 +251,7 @@ std::vector<std::uint8_t> PaletteIndices(const TBitmap& picture) {
     return indices;
 }
 
-void WritePngFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+void WritePngFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
     PngImage image;
     image.width = picture.Width();
     image.height = picture.Height();

@@ -8,6 +8,7 @@
 // (24 bits), run-length encoded, from the bottom-left corner (the TGA default,
 // which every reader honours).
 
+#include "byte_streams.h"
 #include "color_index.h"
 #include "image_codec.h"
 #include "little_endian.h"
@@ -293,7 +294,7 @@ void EncodeRow(const std::uint8_t* row, int width, std::size_t pixelBytes, std::
     }
 }
 
-void WriteTgaFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+void WriteTgaFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
     const int width = picture.Width(), height = picture.Height();
     if (width > 65535 || height > 65535)
         throw EInvalidGraphic("TGA pictures are at most 65535 pixels wide and high.");
@@ -301,31 +302,35 @@ void WriteTgaFile(const TBitmap& picture, const WriteRequest& request, std::vect
     const std::vector<TRGBQuad>& table = picture.ColorTable();
     if (mapped && (table.empty() || table.size() > 256))
         throw EInvalidGraphic("An 8-bit TGA picture needs a colour table of 1 to 256 colours.");
-    out.insert(out.end(),
-               {0, std::uint8_t(mapped ? 1 : 0),
-                std::uint8_t(mapped ? kColorMapped | kRunLengthFlag : kTrueColor | kRunLengthFlag)});
-    Put16LE(out, 0);  // first map entry
-    Put16LE(out, mapped ? unsigned(table.size()) : 0);
-    out.push_back(mapped ? 24 : 0);
+    // The header and colour map, then each row's packets, each written to the file once made.
+    std::vector<std::uint8_t> bytes = {
+        0, std::uint8_t(mapped ? 1 : 0),
+        std::uint8_t(mapped ? kColorMapped | kRunLengthFlag : kTrueColor | kRunLengthFlag)};
+    Put16LE(bytes, 0);  // first map entry
+    Put16LE(bytes, mapped ? unsigned(table.size()) : 0);
+    bytes.push_back(mapped ? 24 : 0);
     for (const unsigned value : {0u, 0u, unsigned(width), unsigned(height)})
-        Put16LE(out, value);
-    out.push_back(mapped ? 8 : 24);
-    out.push_back(0);  // bottom-left origin, no alpha
+        Put16LE(bytes, value);
+    bytes.push_back(mapped ? 8 : 24);
+    bytes.push_back(0);  // bottom-left origin, no alpha
     if (mapped)
         for (const TRGBQuad& color : table)
-            out.insert(out.end(), {color.Blue, color.Green, color.Red});
+            bytes.insert(bytes.end(), {color.Blue, color.Green, color.Red});
+    PutBytes(out, bytes);
 
     const ColorIndex index(mapped ? table : std::vector<TRGBQuad>{});
     std::vector<std::uint8_t> indices(std::size_t(width), 0);
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* row = picture.ScanLine(y);
-        if (!mapped) {
-            EncodeRow(row, width, 3, out);
-            continue;
+        bytes.clear();
+        if (mapped) {
+            for (std::size_t x = 0; x < std::size_t(width); ++x)
+                indices[x] = index(row + 3 * x);
+            EncodeRow(indices.data(), width, 1, bytes);
+        } else {
+            EncodeRow(row, width, 3, bytes);
         }
-        for (std::size_t x = 0; x < std::size_t(width); ++x)
-            indices[x] = index(row + 3 * x);
-        EncodeRow(indices.data(), width, 1, out);
+        PutBytes(out, bytes);
     }
 }
 

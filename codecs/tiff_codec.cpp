@@ -1,4 +1,5 @@
-// TIFF through libtiff, over the file's bytes in memory.
+// TIFF through libtiff: reading over the file's bytes in memory, writing
+// straight into the stream of the file being written.
 //
 // Reading: any page, strips or tiles, every compression and colour model libtiff
 // decodes. Most pages go through libtiff's RGBA conversion a band of rows at a
@@ -27,6 +28,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -45,78 +47,119 @@ bool IsTiff(Bytes head) {
     return little || big;
 }
 
-// ---- libtiff over memory ---------------------------------------------------
+// ---- libtiff over memory and over a stream ----------------------------------
 
-// The bytes libtiff reads, or the bytes it writes onto out after what out held before.
+// A file being read: its bytes in memory.
 struct MemoryFile {
-    Bytes input{};
-    std::vector<std::uint8_t>* output = nullptr;
-    std::size_t start = 0;  // where the file begins in output
+    Bytes bytes;
     std::uint64_t position = 0;
-
-    Bytes Contents() const { return output ? Bytes(*output).subspan(start) : input; }
 };
 
-MemoryFile& FileOf(thandle_t handle) {
+MemoryFile& MemoryOf(thandle_t handle) {
     return *static_cast<MemoryFile*>(handle);
 }
 
 tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t size) {
-    MemoryFile& file = FileOf(handle);
-    const Bytes contents = file.Contents();
-    if (size <= 0 || file.position >= contents.size()) return 0;
+    MemoryFile& file = MemoryOf(handle);
+    if (size <= 0 || file.position >= file.bytes.size()) return 0;
     const std::size_t count =
-        std::size_t(std::min<std::uint64_t>(std::uint64_t(size), contents.size() - file.position));
-    std::memcpy(buffer, contents.data() + file.position, count);
+        std::size_t(std::min<std::uint64_t>(std::uint64_t(size), file.bytes.size() - file.position));
+    std::memcpy(buffer, file.bytes.data() + file.position, count);
     file.position += count;
     return tmsize_t(count);
 }
 
-tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t size) {
-    MemoryFile& file = FileOf(handle);
-    if (!file.output || size < 0) return -1;
-    std::vector<std::uint8_t>& out = *file.output;
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    try {  // nothing may be thrown through libtiff
-        const std::uint64_t at = file.start + file.position;
-        if (at > out.size()) out.resize(std::size_t(at));  // past the end: a gap of zeros
-        const std::size_t overwritten = std::min(std::size_t(size), out.size() - std::size_t(at));
-        std::memcpy(out.data() + at, bytes, overwritten);
-        out.insert(out.end(), bytes + overwritten, bytes + size);
-    } catch (const std::exception&) {
-        return -1;
-    }
-    file.position += std::uint64_t(size);
-    return size;
+tmsize_t WriteNothing(thandle_t, void*, tmsize_t) {
+    return -1;
 }
 
 toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-    MemoryFile& file = FileOf(handle);
+    MemoryFile& file = MemoryOf(handle);
     const std::uint64_t base = whence == SEEK_CUR   ? file.position
-                               : whence == SEEK_END ? file.Contents().size()
+                               : whence == SEEK_END ? file.bytes.size()
                                                     : 0;
     file.position = base + offset;
     return file.position;
 }
 
-int CloseMemory(thandle_t) {
+int CloseNothing(thandle_t) {
     return 0;
 }
 
 toff_t SizeOfMemory(thandle_t handle) {
-    return FileOf(handle).Contents().size();
+    return MemoryOf(handle).bytes.size();
 }
 
 // A file being read is "mapped", so that libtiff decodes straight from its bytes.
 int MapMemory(thandle_t handle, void** base, toff_t* size) {
-    const MemoryFile& file = FileOf(handle);
-    if (file.output) return 0;
-    *base = const_cast<std::uint8_t*>(file.input.data());
-    *size = file.input.size();
+    const MemoryFile& file = MemoryOf(handle);
+    *base = const_cast<std::uint8_t*>(file.bytes.data());
+    *size = file.bytes.size();
     return 1;
 }
 
-void UnmapMemory(thandle_t, void*, toff_t) {}
+int MapNothing(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// A file being written: the part of a stream from where the file starts to its
+// end, which libtiff may read back (the chain of pages it adds a page to). Each
+// read and write goes to its own position, so any iostream serves (a
+// stringstream keeps its reading and writing positions apart).
+struct StreamFile {
+    explicit StreamFile(std::iostream& out) : stream(out), start(out.tellp()) {
+        stream.seekp(0, std::ios::end);
+        size = std::uint64_t(std::streamoff(stream.tellp()) - start);
+    }
+    std::iostream& stream;
+    std::streamoff start;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+};
+
+StreamFile& StreamOf(thandle_t handle) {
+    return *static_cast<StreamFile*>(handle);
+}
+
+// Nothing may be thrown through libtiff: the stream keeps its failures (badbit).
+tmsize_t ReadStream(thandle_t handle, void* buffer, tmsize_t size) {
+    StreamFile& file = StreamOf(handle);
+    if (size <= 0 || file.position >= file.size) return 0;
+    const std::uint64_t count = std::min<std::uint64_t>(std::uint64_t(size), file.size - file.position);
+    if (!file.stream.seekg(file.start + std::streamoff(file.position))) return -1;
+    file.stream.read(static_cast<char*>(buffer), std::streamsize(count));
+    const std::streamsize read = file.stream.gcount();
+    if (!file.stream.bad()) file.stream.clear();  // a short read is not the stream's failure
+    file.position += std::uint64_t(read);
+    return tmsize_t(read);
+}
+
+tmsize_t WriteStream(thandle_t handle, void* buffer, tmsize_t size) {
+    StreamFile& file = StreamOf(handle);
+    if (size < 0) return -1;
+    // Past the end: a gap of zeros, as a file that is seeked beyond its end gets.
+    if (!file.stream.seekp(file.start + std::streamoff(std::min(file.position, file.size)))) return -1;
+    for (std::uint64_t gap = file.position > file.size ? file.position - file.size : 0; gap > 0; --gap)
+        file.stream.put('\0');
+    file.stream.write(static_cast<const char*>(buffer), std::streamsize(size));
+    if (!file.stream) return -1;
+    file.position += std::uint64_t(size);
+    file.size = std::max(file.size, file.position);
+    return size;
+}
+
+toff_t SeekStream(thandle_t handle, toff_t offset, int whence) {
+    StreamFile& file = StreamOf(handle);
+    const std::uint64_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? file.size : 0;
+    file.position = base + offset;
+    return file.position;
+}
+
+toff_t SizeOfStream(thandle_t handle) {
+    return StreamOf(handle).size;
+}
 
 // What libtiff reported about one open file. Our handlers replace libtiff's
 // process-wide ones, which print to standard error.
@@ -164,17 +207,37 @@ struct OpenOptionsFree {
 // The largest single block libtiff may allocate for a file (strip buffers, tag arrays).
 constexpr tmsize_t kLibtiffAllocationLimit = tmsize_t(512) << 20;
 
+// libtiff's functions for one kind of file.
+struct FileFunctions {
+    TIFFReadWriteProc read, write;
+    TIFFSeekProc seek;
+    TIFFSizeProc size;
+    TIFFMapFileProc map;
+};
+
+constexpr FileFunctions kMemoryFunctions{ReadMemory, WriteNothing, SeekMemory, SizeOfMemory, MapMemory};
+constexpr FileFunctions kStreamFunctions{ReadStream, WriteStream, SeekStream, SizeOfStream, MapNothing};
+
 // mode: "r", "w" or "a" (add a page after the file's last one).
-TiffFile OpenTiff(MemoryFile& file, const char* mode, Diagnostics& diagnostics) {
+TiffFile OpenTiff(void* file, const FileFunctions& functions, const char* mode, Diagnostics& diagnostics) {
     const std::unique_ptr<TIFFOpenOptions, OpenOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) throw std::bad_alloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kLibtiffAllocationLimit);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), RecordError, &diagnostics);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), RecordWarning, &diagnostics);
-    TIFF* tif = TIFFClientOpenExt("TIFF", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
-                                  SizeOfMemory, MapMemory, UnmapMemory, options.get());
+    TIFF* tif = TIFFClientOpenExt("TIFF", mode, file, functions.read, functions.write, functions.seek,
+                                  CloseNothing, functions.size, functions.map, UnmapNothing, options.get());
     if (!tif) Fail(diagnostics, "The file cannot be opened as a TIFF file");
     return TiffFile(tif);
+}
+
+TiffFile OpenTiff(MemoryFile& file, Diagnostics& diagnostics) {
+    return OpenTiff(&file, kMemoryFunctions, "r", diagnostics);
+}
+
+TiffFile OpenTiff(StreamFile& file, const char* mode, Diagnostics& diagnostics) {
+    file.position = 0;
+    return OpenTiff(&file, kStreamFunctions, mode, diagnostics);
 }
 
 // The number of pages. A chain of pages that loops, or leads to something that is
@@ -396,7 +459,7 @@ void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnost
 void ReadTiffFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     Diagnostics diagnostics;
     MemoryFile memory{file};
-    const TiffFile tif = OpenTiff(memory, "r", diagnostics);
+    const TiffFile tif = OpenTiff(memory, diagnostics);
     GoToPage(tif.get(), request.tiffPage, diagnostics);
     const PageLayout page = LayoutOf(tif.get());
     CheckPictureSize(page.width, page.height);
@@ -516,12 +579,13 @@ std::uint32_t RowsPerStrip(std::size_t rowBytes) {
 
 // A page is added only to a readable TIFF file: anything else would be lost,
 // since the file written replaces it. The failed save leaves it as it was.
-void CheckPageCanBeAdded(Bytes existing) {
-    if (!IsTiff(existing))
+void CheckPageCanBeAdded(StreamFile& file) {
+    std::uint8_t head[4] = {};
+    const tmsize_t read = ReadStream(&file, head, sizeof head);
+    if (!IsTiff(Bytes(head, std::size_t(std::max<tmsize_t>(read, 0)))))
         throw EInvalidGraphic("The existing file is not a TIFF file, so no page can be added to it.");
     try {
         Diagnostics diagnostics;
-        MemoryFile file{existing};
         const TiffFile tif = OpenTiff(file, "r", diagnostics);
         CountPages(tif.get(), diagnostics);
     } catch (const EInvalidGraphic& error) {
@@ -530,19 +594,15 @@ void CheckPageCanBeAdded(Bytes existing) {
 }
 
 void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteRequest& request,
-               std::vector<std::uint8_t>& out) {
-    const bool append = !request.existing.empty();
-    if (append) CheckPageCanBeAdded(request.existing);
+               std::iostream& out) {
+    StreamFile file(out);
+    if (request.addPage) CheckPageCanBeAdded(file);
     const int width = picture.Width();
     const PageFormat format = FormatOf(picture);
     const ColorIndex index(picture.ColorTable());
     const std::size_t rowBytes = (std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) / 8;
-    MemoryFile file{.output = &out, .start = out.size()};
-    // Room for the existing file and the page unpacked, so that out seldom grows by copying.
-    out.reserve(out.size() + request.existing.size() + rowBytes * std::size_t(picture.Height()) + (64 << 10));
-    if (append) out.insert(out.end(), request.existing.begin(), request.existing.end());
     Diagnostics diagnostics;
-    const TiffFile tif = OpenTiff(file, append ? "a" : "w", diagnostics);
+    const TiffFile tif = OpenTiff(file, request.addPage ? "a" : "w", diagnostics);
     const std::uint32_t rowsPerStrip = RowsPerStrip(rowBytes);
     if (!SetPageTags(tif.get(), picture, format, compression, rowsPerStrip))
         Fail(diagnostics, "The page's tags cannot be set");
@@ -560,7 +620,7 @@ void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteReq
     if (!TIFFWriteDirectory(tif.get())) Fail(diagnostics, "The page cannot be written");
 }
 
-void WriteTiffFile(const TBitmap& picture, const WriteRequest& request, std::vector<std::uint8_t>& out) {
+void WriteTiffFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
     const std::uint16_t compression = CompressionTag(request.options.tiffCompression);
     if (IsFax(compression) && !IsBlackWhite(picture)) {
         TBitmap blackWhite;

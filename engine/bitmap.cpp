@@ -89,12 +89,12 @@ void TBitmap::AttachCanvas() {
 
 void TBitmap::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
-    const std::int64_t bytes = CheckedPictureBytes(width, height);
     if (width == 0 || height == 0) {
+        CheckedPictureBytes(width, height);
         memory_.reset();
         width_ = height_ = stride_ = 0;
     } else {
-        PixelMemory memory{std::size_t(bytes)};
+        PixelMemory memory = PictureMemory(width, height);
         const int stride = int(BytesPerRowFor(width));
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = memory.data() + std::ptrdiff_t(y) * stride;
@@ -238,6 +238,16 @@ PixelMemory TBitmap::TakePixels() {
     width_ = height_ = stride_ = 0;
     AttachCanvas();
     return memory;
+}
+
+void TBitmap::TakePixels(PixelMemory memory, int width, int height) {
+    memory_ = std::move(memory);
+    width_ = memory_.empty() ? 0 : width;
+    height_ = memory_.empty() ? 0 : height;
+    stride_ = int(BytesPerRowFor(width_));
+    AttachCanvas();
+    ReduceToDepth(Rect(0, 0, width_, height_));
+    Changed(this);
 }
 
 void TBitmap::LoadFromStream(std::istream& stream) {

@@ -89,6 +89,9 @@ public:
 
     // Hands the pixel memory over and leaves the bitmap empty (for a bitmap about to be dropped).
     PixelMemory TakePixels();
+    // Takes memory holding a width x height picture in this bitmap's 24-bit row layout
+    // as its pixels (from a TfcBitmap about to be dropped), mapped to the bitmap's depth.
+    void TakePixels(PixelMemory memory, int width, int height);
 
     // Maps the area's pixels to what the depth stores (nearest table colour, or fewer bits).
     void ReduceToDepth(const TRect& area);

@@ -27,16 +27,6 @@ private:
     bool& flag_;
 };
 
-// Memory for a picture, or empty memory when the machine cannot give it.
-PixelMemory TryAllocate(std::int64_t bytes) {
-    if (bytes <= 0) return {};
-    try {
-        return PixelMemory(std::size_t(bytes));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-}
-
 TPixelFormat RecordedFormat(const TBitmap& bitmap) {
     if (bitmap.PixelFormat() != TPixelFormat::pfCustom) return bitmap.PixelFormat();
     switch (bitmap.BitCount()) {
@@ -127,12 +117,18 @@ void TfcBitmap::SetSize(int width, int height) {
 }
 
 void TfcBitmap::AllocatePicture(int width, int height) {
-    const std::int64_t bytes = CheckedPictureBytes(width, height);
+    CheckedPictureBytes(width, height);
+    // The old pixels go first, so that their memory can serve the new ones.
     Clear();
     if (width == 0 || height == 0) return;
+    try {
+        memory_ = PictureMemory(width, height);
+    } catch (const EOutOfResources&) {
+        BuildScanLines();  // empty, and the change is sent
+        throw;
+    }
     width_ = width;
     height_ = height;
-    memory_ = TryAllocate(bytes);
     BuildScanLines();
 }
 
@@ -142,7 +138,7 @@ void TfcBitmap::ChangeSize(int width, int height) {
 
 void TfcBitmap::LoadFromBitmap(const TBitmap& bitmap) {
     const std::int64_t bytes = CheckedPictureBytes(bitmap.Width(), bitmap.Height());
-    PixelMemory memory = TryAllocate(bytes);
+    PixelMemory memory = PictureMemory(bitmap.Width(), bitmap.Height());
     if (!memory.empty()) {
         // The platform bitmap's 24-bit rows have this buffer's layout.
         const TPixelSurface source = bitmap.Surface();
@@ -186,9 +182,14 @@ void TfcBitmap::LoadFromMemory(const std::uint8_t* bits, std::int64_t size, TfcD
                                 std::to_string(dimensions.Width) + " x " + std::to_string(dimensions.Height) +
                                 " pixels.");
     Clear();
-    width_ = dimensions.Width;
-    height_ = dimensions.Height;
-    memory_ = TryAllocate(bytes);
+    try {
+        memory_ = PictureMemory(dimensions.Width, dimensions.Height);
+    } catch (const EOutOfResources&) {
+        BuildScanLines();  // empty, and the change is sent
+        throw;
+    }
+    width_ = memory_.empty() ? 0 : dimensions.Width;
+    height_ = memory_.empty() ? 0 : dimensions.Height;
     if (!memory_.empty()) std::memcpy(memory_.data(), bits, std::size_t(bytes));
     BuildScanLines();
 }
@@ -199,6 +200,12 @@ void TfcBitmap::SaveToBitmap(TBitmap& bitmap) const {
     bitmap.SetColorTable(colorTable_.data(), int(colorTable_.size()));
     FlagScope drawing(drawingToBitmap_);
     bitmap.Canvas().Draw(0, 0, *this);
+}
+
+PixelMemory TfcBitmap::TakePixels() {
+    PixelMemory memory = std::move(memory_);
+    Clear();
+    return memory;
 }
 
 void TfcBitmap::SaveToMemory() {

@@ -80,7 +80,8 @@ public:
     virtual void FreeImage() { Clear(); }
     virtual void FreeMemoryImage();
     // A white picture of the new size (previous content never kept); a zero dimension empties.
-    // Sizes beyond the machine's memory raise EOutOfResources; a failed allocation leaves it empty.
+    // Sizes beyond the machine's memory raise EOutOfResources; so does a failed allocation,
+    // which leaves the buffer empty.
     virtual void SetSize(int width, int height);
     virtual void LoadFromBitmap(const TBitmap& bitmap);
     virtual void LoadFromGraphic(TGraphic& graphic);
@@ -90,6 +91,9 @@ public:
     // SetSize only when the size differs; otherwise the content stays.
     virtual void ChangeSize(int width, int height);
     virtual void SaveToMemory();
+    // Hands the pixel memory over (rows as TBitmap keeps them at 24 bits) and leaves the
+    // buffer empty without a notification, for a buffer about to be dropped.
+    PixelMemory TakePixels();
     virtual void RestoreFromMemory();
     bool HasMemoryImage() const { return memoryImage_ && memoryImageSize_ > 0; }
 

@@ -69,8 +69,6 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
             throw;
         }
         source.SetTransparent(transparent);
-        // A temporary that could not be had is left empty; the buffer stays as it was.
-        if (stretched.Empty()) throw PictureTooLarge(width_, height_);
         overlay = &stretched;
     }
 

@@ -170,7 +170,6 @@ void TfcBitmap::SmoothStretchDraw(TCanvas& canvas, const TRect& rect) const {
     }
     TfcBitmap resampled;
     resampled.SetSize(rect.Width(), rect.Height());
-    if (resampled.Empty()) return;
     SmoothResample(resampled.Surface());
     if (Transparent())
         resampled.TransparentDraw(canvas, rect);

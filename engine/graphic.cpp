@@ -2,18 +2,11 @@
 
 #include "bitmap.h"
 #include "errors.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file_io.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <typeinfo>
@@ -53,10 +46,10 @@ void TGraphic::Changed(TGraphic*) {
 }
 
 void TGraphic::LoadFromFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw EInvalidGraphic("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    const TInputFile file = OpenInputFile(path);
+    TFileStream stream(file.descriptor.Get());
     try {
-        LoadFromStream(file);
+        LoadFromStream(stream);
     } catch (const EInvalidGraphic& error) {
         throw EInvalidGraphic("\"" + path + "\": " + error.what());
     }
@@ -71,38 +64,6 @@ std::string FileExtension(std::string_view path) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
     return LowerCase(std::string_view(name).substr(dot));
-}
-
-void WriteFileReplacing(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string name = target.filename().string();
-    name.insert(0, 1, '.');
-    name.append(".XXXXXX");
-    std::string pattern = (folder / name).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw EInvalidGraphic("Cannot create file \"" + path + "\": " + std::strerror(errno));
-    ::close(fd);
-    const std::string temporary = pattern;
-    try {
-        {
-            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-            if (!stream) throw EInvalidGraphic(std::strerror(errno));
-            write(stream);
-            stream.flush();
-            if (!stream) throw EInvalidGraphic("the file could not be written completely");
-        }
-        // mkstemp makes the file private; give it the permissions a new file normally gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        fs::permissions(temporary, static_cast<fs::perms>(0666 & ~mask));
-        fs::rename(temporary, target);
-    } catch (const std::exception& error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw EInvalidGraphic("Cannot write file \"" + path + "\": " + error.what());
-    }
 }
 
 // ---- TPicture -------------------------------------------------------------

@@ -60,8 +60,9 @@ public:
 
     virtual void LoadFromStream(std::istream& stream) = 0;
     virtual void SaveToStream(std::ostream& stream) const = 0;
-    // Errors name the file. Saving writes a temporary file beside the target and
-    // renames it over the target, so a failed save leaves the old file as it was.
+    // Errors name the file. Files are opened and replaced as file_io.h says: only a
+    // regular file is read, and a save goes through a new file renamed over the
+    // target, so a failed save leaves the old file as it was.
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
 
@@ -118,10 +119,5 @@ std::string LowerCase(std::string_view text);
 
 // Lower-cased extension of a path, with its dot (".bmp"); empty when there is none.
 std::string FileExtension(std::string_view path);
-
-// Writes a file through a temporary file in the same folder that is renamed over
-// the target when write has succeeded; on failure the temporary is removed and
-// EInvalidGraphic names the file.
-void WriteFileReplacing(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 }  // namespace pixmerge

@@ -143,4 +143,14 @@ std::int64_t CheckedPictureBytes(std::int64_t width, std::int64_t height) {
     return rowBytes * height;
 }
 
+PixelMemory PictureMemory(std::int64_t width, std::int64_t height) {
+    const std::int64_t bytes = CheckedPictureBytes(width, height);
+    try {
+        return PixelMemory(std::size_t(bytes));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources("Not enough memory for a " + std::to_string(width) + " x " +
+                              std::to_string(height) + " picture.");
+    }
+}
+
 }  // namespace pixmerge

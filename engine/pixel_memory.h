@@ -53,4 +53,9 @@ EOutOfResources PictureTooLarge(std::int64_t width, std::int64_t height);
 // MaxPictureBytes (or the sizes are negative); returns its byte count.
 std::int64_t CheckedPictureBytes(std::int64_t width, std::int64_t height);
 
+// The pixel memory of a width x height 24-bit picture (none for a zero side),
+// after CheckedPictureBytes. When the machine cannot give it: EOutOfResources
+// "Not enough memory for a W x H picture."
+PixelMemory PictureMemory(std::int64_t width, std::int64_t height);
+
 }  // namespace pixmerge

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +33,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace pixmerge {
 namespace {
@@ -156,13 +161,16 @@ TEST_F(MainWindowCommandsTest, ACancelledDialogChangesNothing) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Among the files: a FIFO, which once froze the window until it was killed, and a folder.
 TEST_F(MainWindowCommandsTest, AFailedLoadLeavesThePicturesAndShowsTheError) {
     std::ofstream(Path("broken.bmp").toStdString()) << "BM not a bitmap";
     // A good header whose pixels stop half-way.
     QFile::copy(Path("main.bmp"), Path("truncated.bmp"));
     QFile truncated(Path("truncated.bmp"));
     truncated.resize(truncated.size() / 2);
-    for (const char* name : {"broken.bmp", "truncated.bmp"}) {
+    ASSERT_EQ(::mkfifo(Path("fifo.bmp").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.bmp"));
+    for (const char* name : {"broken.bmp", "truncated.bmp", "fifo.bmp", "folder.bmp"}) {
         dialogs.messages.clear();
         Run("ahm_mnuPixmergeLoadMainImage", Path(name));
         Run("ahm_mnuLoadAlphaBlendingOverlay", Path(name));
@@ -235,6 +243,18 @@ TEST_F(MainWindowCommandsTest, SaveWritesTheWorkBitmapAndAFailedSaveKeepsTheOldF
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
     saved.LoadFromFile(Path("out.bmp").toStdString());
     EXPECT_TRUE(SamePixels(saved, WorkBitmap()));
+
+    // A read-only file is not replaced (tests run as root, who could write it), and no new file is left.
+    std::ofstream(Path("kept.bmp").toStdString()) << "old";
+    ASSERT_TRUE(
+        QFile::setPermissions(Path("kept.bmp"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Run("ahm_mnuSaveBlendedImageToFile", Path("kept.bmp"));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[1].text.contains("read-only")) << dialogs.messages[1].text.toStdString();
+    std::ifstream kept(Path("kept.bmp").toStdString());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(" "),
+              "kept.bmp main.bmp out.bmp overlay.png");
 }
 
 TEST_F(MainWindowCommandsTest, ShrinkToFitSizesTheBlendedImageToTheScrollBox) {

@@ -1,18 +1,27 @@
 // The pixmerge command, run as a user runs it.
 
+#include "codecs/image_file.h"
 #include "engine/fc_bitmap.h"
 #include "engine/random.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pixmerge {
@@ -43,10 +52,21 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+    // Names in the test's folder, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // A command that hangs is killed after two minutes (and fails its test) instead of
+    // holding up the whole run.
     Result Run(const std::string& arguments) const {
         const std::string err = Path("stderr.txt");
-        const std::string command =
-            std::string(PIXMERGE_CLI) + " " + arguments + " >/dev/null 2>" + Quote(err);
+        const std::string command = "timeout -s KILL 120 " + std::string(PIXMERGE_CLI) + " " + arguments +
+                                    " >/dev/null 2>" + Quote(err);
         const int raw = std::system(command.c_str());
         std::ifstream in(err);
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
@@ -78,6 +98,26 @@ TEST_F(PixmergeCommand, ResizeWritesTheStretchedPicture) {
     // Plain stretch: target column i takes source column i * 3 / 6.
     EXPECT_EQ(out.ScanLine(3)[5], MakePixel(20, 50, 7));
     EXPECT_EQ(out.ScanLine(0)[1], MakePixel(0, 0, 7));
+}
+
+// Other formats are written from the result's own pixels (handed over, not copied).
+TEST_F(PixmergeCommand, OtherFormatsHoldTheResult) {
+    const std::string input = WriteInput();
+    TfcBitmap expected;
+    expected.LoadFromFile(input);
+    expected.Invert();
+    for (const char* name : {"out.tif", "out.png", "out.pcx", "out.tga"}) {
+        SCOPED_TRACE(name);
+        const Result result = Run("apply " + Quote(input) + " " + Quote(Path(name)) + " invert");
+        ASSERT_EQ(result.status, 0) << result.err;
+        TLoadOptions options;
+        options.readRes = TLoadResolution::lColorTrue;
+        const std::unique_ptr<TBitmap> written = LoadImageFile(Path(name), options);
+        ASSERT_EQ(written->Width(), 3);
+        ASSERT_EQ(written->Height(), 2);
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(std::memcmp(written->ScanLine(y), expected.ScanLine(y), 9), 0) << y;
+    }
 }
 
 TEST_F(PixmergeCommand, SmoothResizeAndMask) {
@@ -309,8 +349,8 @@ TEST_F(PixmergeCommand, ConvertWritesEachInputAndReportsTheOnesThatFail) {
         broken << "BM but not a bitmap";
     }
     fs::create_directories(Path("out"));
-    const Result result = Run("convert " + Quote(input) + " " + Quote(Path("broken.bmp")) + " --to png --out " +
-                              Quote(Path("out")) + " --write-res true");
+    const Result result = Run("convert " + Quote(input) + " " + Quote(Path("broken.bmp")) +
+                              " --to png --out " + Quote(Path("out")) + " --write-res true");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("broken.bmp"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(Path("out/broken.png")));
@@ -374,13 +414,223 @@ TEST_F(PixmergeCommand, ConvertKeepsTheFirstOfTwoInputsWithOneOutputName) {
 TEST_F(PixmergeCommand, ConvertRefusesBadUsageBeforeTouchingAFile) {
     const std::string input = WriteInput();
     for (const std::string& bad : std::vector<std::string>{
-             "", Quote(input), "--to png", Quote(input) + " --to gif", Quote(input) + " --to png --quality 300",
-             Quote(input) + " --to tif --tiff-compression ZIP", Quote(input) + " --to png --read-res 8",
-             Quote(input) + " --to png --sparkle", Quote(input) + " --to"}) {
+             "", Quote(input), "--to png", Quote(input) + " --to gif",
+             Quote(input) + " --to png --quality 300", Quote(input) + " --to tif --tiff-compression ZIP",
+             Quote(input) + " --to png --read-res 8", Quote(input) + " --to png --sparkle",
+             Quote(input) + " --to"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Run("convert " + bad).status, 2);
         EXPECT_FALSE(fs::exists(Path("in.png")));
     }
+}
+
+// ---- Files that are not plain pictures ------------------------------------------
+
+struct SpecialFileCase {
+    const char* why;
+    std::string arguments;  // INPUT stands for the special file's path
+    int status;
+};
+
+std::string WithInput(std::string arguments, const std::string& input) {
+    for (std::size_t at; (at = arguments.find("INPUT")) != std::string::npos;)
+        arguments.replace(at, 5, Quote(input));
+    return arguments;
+}
+
+// A FIFO or a folder given as input is refused at once with a message naming it:
+// a FIFO would hang the open or the read, a folder once became "std::bad_alloc".
+// Every command reads through the same opening, whatever the format.
+TEST_F(PixmergeCommand, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    const std::string picture = WriteInput();
+    const std::string output = Path("out.bmp");
+    const SpecialFileCase cases[] = {
+        {"apply, BMP", "apply INPUT " + Quote(output), 2},
+        {"apply, other format", "apply INPUT " + Quote(Path("out.png")), 2},
+        {"blend", "blend INPUT " + Quote(output), 2},
+        {"blended overlay", "apply " + Quote(picture) + " " + Quote(output) + " blend:INPUT,9", 2},
+        {"blend overlay option",
+         "blend " + Quote(picture) + " " + Quote(output) + " --overlay INPUT --amount 3", 2},
+        {"convert", "convert INPUT --to tga --out " + Quote(Path("converted")), 1},
+    };
+    for (const char* extension : {".bmp", ".png"}) {
+        const std::string fifo = Path(std::string("fifo") + extension),
+                          folder = Path(std::string("folder") + extension);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        fs::create_directory(folder);
+        fs::create_directory(Path("converted"));
+        for (const auto& [input, kind] : {std::pair{fifo, "a FIFO"}, std::pair{folder, "a folder"}}) {
+            for (const SpecialFileCase& c : cases) {
+                SCOPED_TRACE(std::string(c.why) + ": " + input);
+                const Result result = Run(WithInput(c.arguments, input));
+                EXPECT_EQ(result.status, c.status) << result.err;
+                EXPECT_NE(result.err.find("\"" + input + "\": it is " + kind + ", not a regular file."),
+                          std::string::npos)
+                    << result.err;
+                EXPECT_FALSE(fs::exists(output));
+                EXPECT_TRUE(fs::is_empty(Path("converted")));
+            }
+        }
+    }
+}
+
+struct OutputCase {
+    const char* name;
+    std::function<bool(const std::string&)> make;   // the old file; false when this machine cannot make it
+    std::function<void(const std::string&)> check;  // what stands there afterwards
+    const char* fault;                              // part of the message; nullptr when written
+};
+
+mode_t PermissionsOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+bool OldFile(const std::string& path, mode_t mode) {
+    std::ofstream(path) << "old";
+    return ::chmod(path.c_str(), mode) == 0;
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What the old output was decides what a replacing write may do and what the new file is.
+TEST_F(PixmergeCommand, AnOutputIsReplacedAsWhatItWas) {
+    const std::string input = WriteInput();
+    const auto picture = [](const std::string& path) { EXPECT_NE(Contents(path), "old") << path; };
+    const auto unchanged = [](const std::string& path) { EXPECT_EQ(Contents(path), "old") << path; };
+    const OutputCase cases[] = {
+        {"private", [](const std::string& p) { return OldFile(p, 0600); },
+         [&](const std::string& p) {
+             picture(p);
+             EXPECT_EQ(PermissionsOf(p), 0600u);
+         },
+         nullptr},
+        {"group_writable", [](const std::string& p) { return OldFile(p, 0664); },
+         [&](const std::string& p) {
+             picture(p);
+             EXPECT_EQ(PermissionsOf(p), 0664u);
+         },
+         nullptr},
+        {"read_only", [](const std::string& p) { return OldFile(p, 0444); },
+         [&](const std::string& p) {
+             unchanged(p);
+             EXPECT_EQ(PermissionsOf(p), 0444u);
+         },
+         "the file is read-only."},
+        {"fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         [](const std::string& p) { EXPECT_TRUE(fs::is_fifo(p)); }, "it is a FIFO, not a regular file."},
+        {"device",
+         [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         [](const std::string& p) { EXPECT_TRUE(fs::is_character_file(p)); },
+         "it is a character device, not a regular file."},
+        {"link",
+         [this](const std::string& p) {
+             fs::create_directories(Path("elsewhere"));
+             const std::string real = Path("elsewhere/real") + fs::path(p).extension().string();
+             fs::remove(real);
+             fs::create_symlink(real, p);
+             return OldFile(real, 0640);
+         },
+         [&](const std::string& p) {
+             EXPECT_TRUE(fs::is_symlink(p));
+             picture(p);
+             EXPECT_EQ(PermissionsOf(p), 0640u);
+             // Only the real file is there: the new file was made beside it.
+             EXPECT_EQ(std::distance(fs::directory_iterator(Path("elsewhere")), fs::directory_iterator()), 1);
+         },
+         nullptr},
+    };
+    for (const OutputCase& c : cases) {
+        for (const char* extension : {".bmp", ".tif"}) {  // the engine's writer and a codec's
+            SCOPED_TRACE(std::string(c.name) + extension);
+            const std::string output = Path(std::string(c.name) + extension);
+            if (!c.make(output)) {
+                std::cout << "cannot make a " << c.name << " here\n";
+                continue;
+            }
+            const Result result = Run("apply " + Quote(input) + " " + Quote(output) + " invert");
+            if (c.fault) {
+                EXPECT_EQ(result.status, 2);
+                EXPECT_NE(result.err.find(c.fault), std::string::npos) << result.err;
+                EXPECT_NE(result.err.find(output), std::string::npos) << result.err;
+            } else {
+                EXPECT_EQ(result.status, 0) << result.err;
+            }
+            c.check(output);
+            if (c.name == std::string("link")) fs::remove_all(Path("elsewhere"));
+        }
+    }
+    for (const std::string& name : Entries())
+        EXPECT_FALSE(name.starts_with(".")) << name << " was left behind";
+}
+
+// A write stopped by a signal leaves neither its hidden new file (up to the whole
+// picture's size) nor the output. The signal comes while the 432 MB file is written:
+// as soon as the new file is there.
+TEST_F(PixmergeCommand, AStopWhileWritingLeavesNoTemporaryFile) {
+    const std::string input = WriteInput();
+    const std::string output = Path("big.bmp");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(PIXMERGE_CLI, PIXMERGE_CLI, "apply", input.c_str(), output.c_str(), "resize:12000,12000",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool writing = false;
+        for (int i = 0; i < 120000 && !writing; ++i) {
+            for (const std::string& name : Entries())
+                writing = writing || name.starts_with(".big.bmp.");
+            if (!writing) usleep(1000);
+        }
+        EXPECT_TRUE(writing) << "the new file never appeared";
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the write ended before the signal came";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"in.bmp"});
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXMERGE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXMERGE_UNDER_ASAN 1
+#endif
+#endif
+
+// A picture the memory cannot hold is refused with a message that says so, not
+// "An empty picture cannot be stored" or a crash.
+TEST_F(PixmergeCommand, APictureBeyondTheMemoryIsRefusedSayingSo) {
+#ifdef PIXMERGE_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run within a small address space";
+#else
+    const std::string input = WriteInput();
+    for (const std::string& arguments :
+         {"sample " + Quote(Path("big.bmp")) + " 20000 20000",
+          "sample " + Quote(Path("big.tif")) + " 20000 20000",
+          "apply " + Quote(input) + " " + Quote(Path("big.bmp")) + " resize:20000,20000",
+          "apply " + Quote(input) + " " + Quote(Path("big.png")) + " resize:20000,20000"}) {
+        SCOPED_TRACE(arguments);
+        // 800 MB of address space: the program runs, a 1.2 GB picture does not fit.
+        const std::string err = Path("stderr.txt");
+        const int raw = std::system(("ulimit -v 800000; exec " + std::string(PIXMERGE_CLI) + " " + arguments +
+                                     " >/dev/null 2>" + Quote(err))
+                                        .c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        EXPECT_EQ(Contents(err), "pixmerge: Not enough memory for a 20000 x 20000 picture.\n");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bmp", "stderr.txt"}));
+    }
+#endif
 }
 
 }  // namespace

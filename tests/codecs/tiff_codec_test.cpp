@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,9 +200,10 @@ TEST(TiffWrite, TwoColorsOtherThanBlackAndWhiteMakeAOneBitPalette) {
         for (int x = 0; x < 13; ++x)
             codec_test::SetPixel(picture, x, y, (x + y) % 3 ? 0x0A28C8 : 0xFADC14);
     TSaveOptions options = SaveOptions(C::sLZW, R::sColorTrue);
-    std::vector<std::uint8_t> bytes;
-    codecs::TiffCodec().write(picture, {options, {codecs::ColorReduction::BlackWhite, 1, false}, {}}, bytes);
-    codec_test::WriteBytes(path, bytes);
+    std::stringstream bytes;
+    codecs::TiffCodec().write(picture, {options, {codecs::ColorReduction::BlackWhite, 1, false}}, bytes);
+    const std::string written = bytes.str();
+    codec_test::WriteBytes(path, {written.begin(), written.end()});
 
     EXPECT_TRUE(codec_test::SamePixels(picture, *LoadImageFile(path, TrueColorPage())));
     SKIP_WITHOUT_PROGRAM("tiffinfo");

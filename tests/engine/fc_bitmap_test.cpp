@@ -466,6 +466,30 @@ TEST(TfcBitmapLoadFromBitmap, RecordsTheFormatAndCopiesTheTableTheBitmapHas) {
     }
 }
 
+// A buffer about to be dropped hands its pixels to a TBitmap without a copy: the same
+// memory, read as the TBitmap's rows (odd width: the row padding is the same).
+TEST(TfcBitmapTakePixels, HandsThePixelsToATBitmapWithoutACopy) {
+    TfcBitmap buffer;
+    buffer.SetSize(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            buffer.ScanLine(y)[x] = MakePixel(std::uint8_t(40 * x), std::uint8_t(70 * y), std::uint8_t(x + y));
+    TBitmap expected;
+    expected.Assign(&buffer);
+    const std::uint8_t* bits = buffer.Bits();
+
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    bitmap.TakePixels(buffer.TakePixels(), 5, 3);
+    EXPECT_TRUE(buffer.Empty());
+    EXPECT_EQ(buffer.Width(), 0);
+    ASSERT_EQ(bitmap.Width(), 5);
+    ASSERT_EQ(bitmap.Height(), 3);
+    EXPECT_EQ(bitmap.ScanLine(0), bits);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(std::memcmp(bitmap.ScanLine(y), expected.ScanLine(y), 15), 0) << y;
+}
+
 TEST(TfcBitmapLoadFromBitmap, EmptyBitmapEmptiesTheBufferWithOneNotification) {
     TBitmap empty;
     TfcBitmap bitmap;
