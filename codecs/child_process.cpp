@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "engine/file_io.h"
 #include "engine/stop_cleanup.h"
 
 #include <algorithm>
@@ -24,39 +25,17 @@ namespace pixmerge::codecs {
 
 namespace {
 
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    void Reset(int fd) {
-        Close();
-        fd_ = fd;
-    }
-    void Close() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    FileDescriptor read;
-    FileDescriptor write;
+    TFileDescriptor read;
+    TFileDescriptor write;
 };
 
 // A pipe whose ends close on exec; false, with errno set, when none could be made.
 bool OpenPipe(Pipe& pipe) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
-    pipe.read.Reset(ends[0]);
-    pipe.write.Reset(ends[1]);
+    pipe.read = TFileDescriptor(ends[0]);
+    pipe.write = TFileDescriptor(ends[1]);
     return true;
 }
 
@@ -181,7 +160,7 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
         return result;
     }
     Pipe output, startReport;
-    const FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const TFileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!OpenPipe(output) || !OpenPipe(startReport) || input.Get() < 0) {
         result.startError = errno;
         return result;
