@@ -2,7 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/application.h"
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "app/wallpaper.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/knob.h"

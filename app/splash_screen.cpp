@@ -1,6 +1,6 @@
 #include "app/splash_screen.h"
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/panels.h"
 #include "imager/bitmap_image.h"

@@ -1,6 +1,6 @@
 // pixmerge: the engine's scriptable face.
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "cli/blend_command.h"
 #include "cli/convert_command.h"
 #include "cli/operations.h"

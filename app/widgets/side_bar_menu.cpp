@@ -1,6 +1,6 @@
 #include "app/widgets/side_bar_menu.h"
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "app/widgets/fonts.h"
 #include "imager/bitmap_image.h"
 

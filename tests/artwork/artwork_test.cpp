@@ -1,4 +1,4 @@
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 
 #include <gtest/gtest.h>
 
