@@ -1,15 +1,11 @@
 #include "app/application.h"
 
-#include "app/widgets/fonts.h"
+#include "widgets/fonts.h"
 #include "platform/dialogs.h"
 
 #include <QToolTip>
 
 namespace pixmerge {
-
-void ShowErrorBox(const std::exception& error) {
-    Dialogs().ShowMessage(kApplicationTitle, QString::fromUtf8(error.what()), QMessageBox::Critical);
-}
 
 TPixmergeApplication::TPixmergeApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(kApplicationTitle);

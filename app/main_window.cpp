@@ -4,11 +4,13 @@
 #include "app/application.h"
 #include "artwork/artwork.h"
 #include "app/wallpaper.h"
-#include "app/widgets/fonts.h"
-#include "app/widgets/knob.h"
-#include "app/widgets/panels.h"
-#include "app/widgets/side_bar_menu.h"
-#include "app/widgets/switch_slider.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/knob.h"
+#include "widgets/labels.h"
+#include "widgets/panels.h"
+#include "widgets/side_bar_menu.h"
+#include "widgets/switch_slider.h"
 #include "codecs/image_file.h"
 #include "imager/bitmap_image.h"
 #include "imager/imager.h"
@@ -26,10 +28,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
@@ -41,78 +40,24 @@
 #include <QSplitter>
 #include <QWheelEvent>
 
-#include <cstring>
 
 namespace pixmerge {
 namespace {
 
-const QColor kAqua(0, 255, 255);
-const QColor kYellow(255, 255, 0);
-const QColor kBlue(0, 0, 255);
+// Where each selector sits in its group box.
+const QRect kSelectorPlace(16, 23, 180, 22);
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 using TOperation = void (TQEV_Pixmerge_Main::*)();
-
-// A user's click runs the operation twice, as a click and as a change; a change made from code runs it
-// once, unless the signals are blocked.
-void ConnectClickAndChange(QCheckBox* box, TQEV_Pixmerge_Main* window, TOperation operation) {
-    QObject::connect(box, &QCheckBox::toggled, window, operation);
-    QObject::connect(box, &QCheckBox::clicked, window, operation);
-}
-
-void ConnectClickAndChange(QComboBox* combo, TQEV_Pixmerge_Main* window, TOperation operation) {
-    QObject::connect(combo, &QComboBox::activated, window, operation);
-    QObject::connect(combo, &QComboBox::currentIndexChanged, window, operation);
-}
 
 QWidget* Child(QWidget* parent, const char* name, QRect geometry) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(name);
     widget->setGeometry(geometry);
     return widget;
-}
-
-QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
-    auto* box = new TInsetGroupBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
-    SetColour(box, QPalette::WindowText, kAqua);
-    return box;
-}
-
-QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
-    box->setLayoutDirection(Qt::RightToLeft);  // the box to the right of the text
-    box->setFocusPolicy(Qt::TabFocus);
-    SetColour(box, QPalette::WindowText, kAqua);
-    box->adjustSize();  // sized to its text
-    return box;
-}
-
-QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setGeometry(16, 23, 180, 22);
-    combo->setFont(PixelFont(TTypeface::Sans, 11, true));
-    for (const QPalette::ColorRole face : {QPalette::Button, QPalette::Base})
-        SetColour(combo, face, kYellow);
-    for (const QPalette::ColorRole text : {QPalette::ButtonText, QPalette::Text})
-        SetColour(combo, text, kBlue);
-    return combo;
 }
 
 // A menu entry; the hint shows as its tool tip and status tip.
@@ -128,17 +73,6 @@ QAction* MenuEntry(QMenu* menu, const char* name, const QString& caption, const 
 
 void Divider(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(name);
-}
-
-// White text on a transparent face.
-QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setFlat(true);
-    button->setFont(PixelFont(TTypeface::Sans, 11));
-    SetColour(button, QPalette::ButtonText, Qt::white);
-    return button;
 }
 
 // A picture view that stretches its picture over the whole view.
@@ -158,21 +92,6 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
-
-// A yellow label with a black shadow 5 pixels down and to the right.
-QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setFont(PixelFont(TTypeface::Comic, pixelSize, true, true));
-    SetColour(label, QPalette::WindowText, kYellow);
-    auto* shadow = new QGraphicsDropShadowEffect(label);
-    shadow->setColor(Qt::black);
-    shadow->setOffset(5, 5);
-    shadow->setBlurRadius(0);
-    label->setGraphicsEffect(shadow);
-    return label;
-}
 
 }  // namespace
 
@@ -197,10 +116,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     lbpImageAdjustmentsMain_->setGeometry(0, menuHeight, 692, 537);
     TfcBitmap texture;
     artwork::DrawPanelTexture(texture);
-    QPalette palette = lbpImageAdjustmentsMain_->palette();
-    palette.setBrush(QPalette::Window, QBrush(PixmapOf(texture)));
-    lbpImageAdjustmentsMain_->setPalette(palette);
-    lbpImageAdjustmentsMain_->setAutoFillBackground(true);
+    SetTexture(lbpImageAdjustmentsMain_, PixmapOf(texture));
 
     mainPicture_.Assign(&artwork::MainSamplePicture());
     artwork::DrawOverlaySamplePicture(overlayPicture_);
@@ -454,10 +370,10 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
     lmd_gbBitmapDrawStyle_ =
         GroupBox(parent, "lmd_gbBitmapDrawStyle", " Blended Image Draw Style ", QRect(20, 482, 208, 51));
     lmd_cbxBitmapDrawStyle_ = Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
-                                       {"Center", "Normal", "Proportional", "Stretch", "Tile"});
+                                       {"Center", "Normal", "Proportional", "Stretch", "Tile"}, kSelectorPlace);
     lmd_gbFlipImage_ = GroupBox(parent, "lmd_gbFlipImage", " Flip Image ", QRect(236, 482, 208, 51));
     lmd_cbxFlipImage_ = Selector(lmd_gbFlipImage_, "lmd_cbxFlipImage",
-                                 {"Don't Flip", "Flip Horizontally", "Flip Vertically"});
+                                 {"Don't Flip", "Flip Horizontally", "Flip Vertically"}, kSelectorPlace);
 
     lmd_chkSetAsDesktopWallpaper_ = CheckBox(parent, "lmd_chkSetAsDesktopWallpaper",
                                              "Set as Desktop Wallpaper ", QRect(460, 456, 193, 23));
@@ -468,7 +384,7 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
         GroupBox(parent, "lmd_gbWallpaperDisplayStyle", " Wallpaper Display ", QRect(452, 482, 208, 51));
     lmd_gbWallpaperDisplayStyle_->setToolTip("The Desktop wallpaper display style: Center, Tile or Stretch.");
     lmd_cbxWallpaperDisplayStyle_ =
-        Selector(lmd_gbWallpaperDisplayStyle_, "lmd_cbxWallpaperDisplayStyle", {"Center", "Tile", "Stretch"});
+        Selector(lmd_gbWallpaperDisplayStyle_, "lmd_cbxWallpaperDisplayStyle", {"Center", "Tile", "Stretch"}, kSelectorPlace);
     lmd_cbxWallpaperDisplayStyle_->setToolTip(
         "Select the display mode of the Desktop wallpaper: Center, Tile or Stretch...");
     // Choices made from code are made with the signals blocked and run nothing.
@@ -507,16 +423,6 @@ void TQEV_Pixmerge_Main::LayOutForOuterWidth(int outerWidth) {
     lmd_gbBitmapDrawStyle_->move(groupBoxes_[0]->x(), lmd_gbBitmapDrawStyle_->y());
     lmd_gbFlipImage_->move(groupBoxes_[2]->x(), lmd_gbFlipImage_->y());
     lmd_gbWallpaperDisplayStyle_->move(groupBoxes_[4]->x(), lmd_gbWallpaperDisplayStyle_->y());
-}
-
-// Without a stored "WinDir" the user's wallpaper folder stands in: no folder is named "C:\Win98" here.
-QString TQEV_Pixmerge_Main::ReadWindowsFolder() {
-    TRegistryStore RegistryStore_SystemWinDir(TRegistryRoot::HKEY_LOCAL_MACHINE,
-                                              "Software\\Microsoft\\Windows\\CurrentVersion");
-    RegistryStore_SystemWinDir.Open();
-    const QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
-    RegistryStore_SystemWinDir.Close();
-    return folder;
 }
 
 void TQEV_Pixmerge_Main::ShowHelpContents() {
@@ -599,16 +505,11 @@ void TQEV_Pixmerge_Main::CopyBlendedImage() {
 
 void TQEV_Pixmerge_Main::WrapBlendedImage() {
     CopyBlendedImage();
-    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
-    if (image.isNull()) {
+    if (!LoadFromImage(QGuiApplication::clipboard()->image(), mainPicture_)) {
         Dialogs().ShowMessage(kApplicationTitle, "No bitmap image has been copied to the Clipboard...",
                               QMessageBox::NoIcon);
         return;
     }
-    mainPicture_.SetSize(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(mainPicture_.Bits() + y * mainPicture_.BytesPerRow(), image.constScanLine(y),
-                    std::size_t(3 * image.width()));
     imgMainImage_->setPixmap(PixmapOf(mainPicture_));
 }
 

@@ -113,8 +113,6 @@ private:
     void SaveState();
     void FormActivate();
     void PlaceAtScreenCentre();
-    // The open dialog's first folder.
-    QString ReadWindowsFolder();
     // The open dialog's file, loaded; nothing when the user cancels or the load fails.
     std::unique_ptr<TBitmap> ChooseAndLoadPicture();
     // Every knob operation except the blend's, which does not repaint.

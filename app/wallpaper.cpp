@@ -1,7 +1,5 @@
 #include "app/wallpaper.h"
 
-#include "platform/desktop_wallpaper.h"
-
 #include <QFileInfo>
 
 namespace pixmerge {
@@ -16,17 +14,17 @@ void WriteTileWallpaper(WallpaperMode mode) {
 }
 
 void SetCenteredWallpaper(const QString& fileName) {
-    WriteTileWallpaper(0);
+    WriteTileWallpaper(WallpaperMode::Center);
     SetWallpaper(fileName);
 }
 
 void SetTiledWallpaper(const QString& fileName) {
-    WriteTileWallpaper(1);
+    WriteTileWallpaper(WallpaperMode::Tile);
     SetWallpaper(fileName);
 }
 
 void SetStretchedWallpaper(const QString& fileName) {
-    WriteTileWallpaper(2);
+    WriteTileWallpaper(WallpaperMode::Stretch);
     SetWallpaper(fileName);
 }
 

@@ -3,12 +3,11 @@
 // display mode is stored and applied first, the file second; a missing file
 // changes only the mode.
 
+#include "platform/desktop_wallpaper.h"
+
 #include <QString>
 
 namespace pixmerge {
-
-// 0 Center, 1 Tile, 2 Stretch: the items of the wallpaper selector.
-using WallpaperMode = int;
 
 void SetWallpaper(const QString& fileName);
 void WriteTileWallpaper(WallpaperMode mode);

@@ -9,7 +9,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
-#include "app/widgets/knob.h"
+#include "widgets/knob.h"
 #include "imager/imager.h"
 #include "platform/dialogs.h"
 

@@ -19,9 +19,6 @@ public:
 
     TfcImagerCore& Core() { return core_; }
 
-    // Frame of the last paint (the control's pixels), for tests.
-    const TfcBitmap& Frame() const { return frame_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

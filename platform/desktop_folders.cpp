@@ -1,5 +1,7 @@
 #include "platform/desktop_folders.h"
 
+#include "platform/registry_store.h"
+
 #include <QDir>
 
 namespace pixmerge {
@@ -20,6 +22,15 @@ QString SettingsFolder() {
 
 QString UserWallpaperFolder() {
     return QDir::cleanPath(XdgFolder("XDG_DATA_HOME", ".local/share") + "/backgrounds");
+}
+
+QString ReadWindowsFolder() {
+    TRegistryStore RegistryStore_SystemWinDir(TRegistryRoot::HKEY_LOCAL_MACHINE,
+                                              "Software\\Microsoft\\Windows\\CurrentVersion");
+    RegistryStore_SystemWinDir.Open();
+    const QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
+    RegistryStore_SystemWinDir.Close();
+    return folder;
 }
 
 }  // namespace pixmerge

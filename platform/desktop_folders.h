@@ -11,4 +11,8 @@ QString SettingsFolder();
 // $XDG_DATA_HOME/backgrounds, the user's wallpaper folder (not created here).
 QString UserWallpaperFolder();
 
+// The folder that stands for the Windows folder: the registry store's "WinDir" when it holds one, else the
+// user's wallpaper folder (no folder is named "C:\Win98" here).
+QString ReadWindowsFolder();
+
 }  // namespace pixmerge

@@ -41,10 +41,10 @@ TRegistryStore DesktopKey() {
     return key;
 }
 
-// 0 centre, 1 tile, 2 stretch.
-int StoredMode(const TRegistryStore& key) {
+// Centre for anything but "1" and "2".
+WallpaperMode StoredMode(const TRegistryStore& key) {
     const QString value = key.ReadString("Desktop", "TileWallpaper", "0");
-    return value == "1" ? 1 : value == "2" ? 2 : 0;
+    return value == "1" ? WallpaperMode::Tile : value == "2" ? WallpaperMode::Stretch : WallpaperMode::Center;
 }
 
 // A copy of file in the user's wallpaper folder, named after its content so that desktops that cache images
@@ -106,9 +106,10 @@ std::optional<QString> SwayWord(const QString& path) {
 struct TWallpaper {
     QString newFile;
     QString current;
-    int mode;
+    WallpaperMode mode;
 
-    QString Mode(const QStringList& names) const { return names[mode]; }
+    // The name of the mode among names for centre, tile and stretch.
+    QString Mode(const QStringList& names) const { return names[int(mode)]; }
 };
 
 void ApplyWithGsettings(const QString& schema, const QStringList& fileKeys, const QString& fileValue,
@@ -219,9 +220,9 @@ void ApplyDesktopWallpaper(const std::optional<QString>& file, TCommandRunner& r
           runner);
 }
 
-int SetWallpaperMode(int mode, TCommandRunner& runner) {
-    if (mode < 0 || mode > 2) return 1;
-    DesktopKey().WriteString("Desktop", "TileWallpaper", QString::number(mode));
+int SetWallpaperMode(WallpaperMode mode, TCommandRunner& runner) {
+    if (int(mode) < 0 || int(mode) > 2) return 1;
+    DesktopKey().WriteString("Desktop", "TileWallpaper", QString::number(int(mode)));
     ApplyDesktopWallpaper(std::nullopt, runner);
     return 0;
 }

@@ -12,13 +12,16 @@
 
 namespace pixmerge {
 
+// How the wallpaper fills the desktop; the values are those stored and the items of the wallpaper selectors.
+enum class WallpaperMode { Center = 0, Tile = 1, Stretch = 2 };
+
 // Makes a copy of file, named after its content, in the user's wallpaper folder, remembers the copy and
 // applies it with the stored mode. Without a file, applies the stored mode to the current wallpaper. Throws
 // EWriteError when the copy cannot be remembered.
 void ApplyDesktopWallpaper(const std::optional<QString>& file, TCommandRunner& runner = ProcessRunner());
 
-// Stores mode 0, 1 or 2 and applies it to the current wallpaper: 0 on success, 1 for another mode, which
-// changes nothing. Throws EWriteError when the mode cannot be stored.
-int SetWallpaperMode(int mode, TCommandRunner& runner = ProcessRunner());
+// Stores the mode and applies it to the current wallpaper: 0 on success, 1 for a value outside the three
+// modes (a selector's index -1, say), which changes nothing. Throws EWriteError when the mode cannot be stored.
+int SetWallpaperMode(WallpaperMode mode, TCommandRunner& runner = ProcessRunner());
 
 }  // namespace pixmerge

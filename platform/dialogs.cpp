@@ -44,6 +44,10 @@ TDialogs*& Current() {
 
 }  // namespace
 
+void ShowErrorBox(const std::exception& error) {
+    Dialogs().ShowMessage(kApplicationTitle, QString::fromUtf8(error.what()), QMessageBox::Critical);
+}
+
 TDialogs& Dialogs() {
     return *Current();
 }

@@ -5,9 +5,16 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace pixmerge {
+
+// The program's name, which captions its message boxes.
+inline const QString kApplicationTitle = QStringLiteral("QEV Pixmerge");
+
+// The error's text in an error box captioned with the program's name.
+void ShowErrorBox(const std::exception& error);
 
 class TDialogs {
 public:

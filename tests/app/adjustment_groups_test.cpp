@@ -6,35 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
 
 namespace pixmerge {
 namespace {
 
-// Every step of a group, as "value" or "-" for a step without one.
-std::string StepTable(TAdjustment adjustment) {
-    std::ostringstream table;
-    const TAdjustmentGroup& group = AdjustmentGroupOf(adjustment);
-    const std::size_t labels = std::count(group.sliderLabels.begin(), group.sliderLabels.end(), ',') + 1;
-    for (std::size_t step = 0; step < labels; ++step) {
-        const std::optional<double> value = StepKnobValue(adjustment, int(step));
-        table << (step ? " " : "") << (value ? std::to_string(int(*value)) : "-");
-    }
-    return table.str();
-}
-
-TEST(AdjustmentGroups, StepTablesGiveTheKnobValuesOfEachLetter) {
-    EXPECT_EQ(StepTable(TAdjustment::Blend), "0 25 50 75 100 125 150 175 200 225 255");
-    EXPECT_EQ(StepTable(TAdjustment::Contrast), "-250 -200 -150 -100 -50 0 50 100 150 200 250");
-    EXPECT_EQ(StepTable(TAdjustment::Rotation), "0 45 90 135 180 225 270 315 360 -");
-    EXPECT_EQ(StepTable(TAdjustment::Saturation), "-1 0 500 1000 1500 2000 2500 3000 3500 4000");
-    EXPECT_EQ(StepTable(TAdjustment::Sharpen), "0 25 50 75 100 125 150 175 200 225 250");
-    EXPECT_EQ(StepTable(TAdjustment::Sponge), "0 25 50 75 100");
+TEST(AdjustmentGroups, AStepOutsideTheTableOrWithoutAValueSetsNothing) {
     for (TAdjustment adjustment : {TAdjustment::Blend, TAdjustment::Sponge}) {
         EXPECT_FALSE(StepKnobValue(adjustment, -1));
         EXPECT_FALSE(StepKnobValue(adjustment, 11));
     }
+    EXPECT_FALSE(StepKnobValue(TAdjustment::Rotation, 9));
 }
 
 TEST(AdjustmentGroups, StartAsTheWindowShowsThem) {

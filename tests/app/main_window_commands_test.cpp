@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
-#include "app/widgets/knob.h"
+#include "widgets/knob.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"

@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 
-#include "app/widgets/knob.h"
-#include "app/widgets/switch_slider.h"
+#include "widgets/knob.h"
+#include "widgets/switch_slider.h"
 #include "imager/imager.h"
 
 #include <gtest/gtest.h>

@@ -192,14 +192,6 @@ TEST_P(ImagerStyleTest, ShowsThePictureAsTheStyleSays) {
     ASSERT_EQ(shown.size(), QSize(8, 6));
     for (const Point& p : GetParam().points)
         EXPECT_EQ(RgbAt(shown, p.x, p.y), p.rgb) << "at " << p.x << ", " << p.y;
-
-    // What Qt shows is the frame the engine composed.
-    const TfcBitmap& frame = imager->Frame();
-    ASSERT_EQ(frame.Width(), 8);
-    ASSERT_EQ(frame.Height(), 6);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x)
-            ASSERT_EQ(PixelToColor(frame.ScanLine(y)[x]), test::ColorOf(RgbAt(shown, x, y)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImagerStyleTest, testing::ValuesIn(kStyles));

@@ -497,13 +497,14 @@ TEST_F(DesktopWallpaperTest, SetWallpaperModeStoresModesUpToTwoAndAppliesThem) {
         {1, 0, "1", {"pcmanfm-qt --wallpaper-mode=tile"}},
         {2, 0, "2", {"pcmanfm-qt --wallpaper-mode=stretch"}},
         {3, 1, "none", {}},
+        {-1, 1, "none", {}},
     };
     SetDesktop("LXQt", ":0");
     for (const auto& test : cases) {
         SCOPED_TRACE(test.mode);
         QFile::remove(TRegistryStore::DefaultFile());
         runner.commands.clear();
-        EXPECT_EQ(SetWallpaperMode(test.mode, runner), test.result);
+        EXPECT_EQ(SetWallpaperMode(WallpaperMode(test.mode), runner), test.result);
         EXPECT_EQ(ReadValue("TileWallpaper"), test.stored);
         EXPECT_EQ(runner.commands, test.commands);
     }

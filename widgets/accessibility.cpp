@@ -1,7 +1,7 @@
-#include "app/widgets/accessibility.h"
+#include "widgets/accessibility.h"
 
-#include "app/widgets/knob.h"
-#include "app/widgets/switch_slider.h"
+#include "widgets/knob.h"
+#include "widgets/switch_slider.h"
 
 #include <QAccessibleWidget>
 

@@ -1,7 +1,7 @@
 // The main window's menus: entries centred in the bar, and drop-down menus
 // whose entries start right of a shaded side bar.
 
-#include "app/widgets/side_bar_menu.h"
+#include "widgets/side_bar_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a drag around the centre turning it, the rounded display text, the signal
 // raised for code changes too, and what a screen reader sees and sets.
 
-#include "app/widgets/knob.h"
+#include "widgets/knob.h"
 
 #include <gtest/gtest.h>
 

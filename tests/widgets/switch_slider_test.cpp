@@ -2,7 +2,7 @@
 // a signal, user moves by keys, click and drag that snap to a step and raise
 // the signal, and what a screen reader sees and sets.
 
-#include "app/widgets/switch_slider.h"
+#include "widgets/switch_slider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/widgets/switch_slider.h"
+#include "widgets/switch_slider.h"
 
-#include "app/widgets/accessibility.h"
-#include "app/widgets/step_keys.h"
+#include "widgets/accessibility.h"
+#include "widgets/step_keys.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -1,7 +1,9 @@
-#include "app/widgets/side_bar_menu.h"
+#include "widgets/side_bar_menu.h"
 
 #include "artwork/artwork.h"
-#include "app/widgets/fonts.h"
+#include "widgets/colours.h"
+#include "widgets/fonts.h"
+#include "widgets/panels.h"
 #include "imager/bitmap_image.h"
 
 #include <qdrawutil.h>
@@ -12,9 +14,6 @@
 
 namespace pixmerge {
 namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kAqua(0, 255, 255);
 
 QPixmap MenuTexture() {
     static const QPixmap texture = [] {
@@ -111,10 +110,7 @@ void TSideBarMenu::paintEvent(QPaintEvent* event) {
 TCentredMenuBar::TCentredMenuBar(QWidget* parent) : QWidget(parent), menuBar_(new QMenuBar(this)) {
     menuBar_->setNativeMenuBar(false);
     StyleMenuWidget(menuBar_);
-    QPalette palette = this->palette();
-    palette.setBrush(QPalette::Window, QBrush(MenuTexture()));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    SetTexture(this, MenuTexture());
     setFixedHeight(menuBar_->sizeHint().height());
 }
 

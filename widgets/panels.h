@@ -1,9 +1,10 @@
 #pragma once
 // Frames drawn in the window's own style: a panel with a lowered one-pixel
-// bevel, and a transparent group box with an inset frame whose caption sits
-// 15 pixels in from the left.
+// bevel, a transparent group box with an inset frame whose caption sits
+// 15 pixels in from the left, and textured backgrounds.
 
 #include <QGroupBox>
+#include <QPixmap>
 #include <QWidget>
 
 namespace pixmerge {
@@ -25,5 +26,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The widget's background: the picture repeated from its top left.
+void SetTexture(QWidget* widget, const QPixmap& texture);
 
 }  // namespace pixmerge

@@ -1,4 +1,4 @@
-#include "app/widgets/panels.h"
+#include "widgets/panels.h"
 
 #include <qdrawutil.h>
 #include <QPainter>
@@ -29,6 +29,13 @@ void TInsetGroupBox::paintEvent(QPaintEvent*) {
     painter.setClipping(false);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, title());
+}
+
+void SetTexture(QWidget* widget, const QPixmap& texture) {
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::Window, QBrush(texture));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 }  // namespace pixmerge

@@ -1,0 +1,33 @@
+#pragma once
+// The windows' standard controls, made in one style: inset group boxes with
+// aqua captions, check boxes with the box to the right of the text, yellow
+// selectors with blue text, and flat buttons with white text.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace pixmerge {
+
+QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
+// Sized to its text; the geometry gives its place.
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, QRect geometry);
+QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry);
+QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry);
+
+// A user's click runs the operation twice, as a click and as a change; a change
+// made from code runs it once, unless the signals are blocked.
+template <class Receiver>
+void ConnectClickAndChange(QCheckBox* box, Receiver* receiver, void (Receiver::*operation)()) {
+    QObject::connect(box, &QCheckBox::toggled, receiver, operation);
+    QObject::connect(box, &QCheckBox::clicked, receiver, operation);
+}
+
+template <class Receiver>
+void ConnectClickAndChange(QComboBox* combo, Receiver* receiver, void (Receiver::*operation)()) {
+    QObject::connect(combo, &QComboBox::activated, receiver, operation);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, receiver, operation);
+}
+
+}  // namespace pixmerge

@@ -1,0 +1,28 @@
+#pragma once
+// Captions drawn with depth: 3-D labels with a hard shadow, and a title label
+// whose text is pressed into a picture.
+
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+namespace pixmerge {
+
+// A yellow italic label with a black shadow 5 pixels down and to the right.
+QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize);
+
+// Text pressed into a picture: a raised outer frame, the picture anchored at
+// the top-right corner, and the text sunken (dark above-left, light below-right).
+class TSunkenTextLabel : public QWidget {
+public:
+    TSunkenTextLabel(const QString& text, QPixmap background, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QPixmap background_;
+};
+
+}  // namespace pixmerge
