@@ -1,5 +1,7 @@
 #include "app/about_box.h"
 
+#include "widgets/colours.h"
+
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -33,7 +35,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     captionBar->setObjectName("captionBar");
     captionBar->setAutoFillBackground(true);
     QPalette bar = captionBar->palette();
-    bar.setColor(QPalette::Window, QColor(0, 0, 128));
+    bar.setColor(QPalette::Window, kNavy);
     bar.setColor(QPalette::WindowText, Qt::white);
     captionBar->setPalette(bar);
     captionBar->setContentsMargins(8, 4, 8, 4);
