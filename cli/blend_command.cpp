@@ -1,7 +1,6 @@
 #include "blend_command.h"
 
-#include "cli/command_options.h"
-#include "cli/operations.h"
+#include "cli/arguments.h"
 #include "cli/picture_files.h"
 #include "engine/random.h"
 #include "imager/imager_core.h"
@@ -14,8 +13,6 @@
 namespace pixmerge::cli {
 
 namespace {
-
-constexpr int kMaxAmount = 1000000;
 
 TColor ParseColor(const std::string& option, const std::string& text) {
     unsigned value = 0;
@@ -142,7 +139,7 @@ const CommandOptions<BlendRequest>& Options() {
         {"--seed",
          {true, "--seed N               seed of the sponge's random pattern",
           [](BlendRequest& r, const std::string& o, const std::string& v) {
-              r.seed = std::uint32_t(ParseInteger(o, v, 0, 2147483647));
+              r.seed = std::uint32_t(ParseInteger(o, v, 0, kMaxSeed));
           }}},
         {"--key-color",
          {true, "--key-color RRGGBB     the key colour (kept by --color)",

@@ -1,7 +1,6 @@
 #include "convert_command.h"
 
-#include "cli/command_options.h"
-#include "cli/operations.h"
+#include "cli/arguments.h"
 #include "codecs/image_file.h"
 #include "engine/errors.h"
 #include "engine/graphic.h"
@@ -40,19 +39,31 @@ T Choice(const std::string& option, const std::string& word,
     throw UsageError(option + ": \"" + word + "\" is not one of " + words);
 }
 
+// The words of --to: each format's extensions without the dot ("jpg", "jpeg", "bmp", ...).
+const std::vector<std::pair<std::string, TImageFileFormat>>& FormatWords() {
+    static const std::vector<std::pair<std::string, TImageFileFormat>> words = [] {
+        std::vector<std::pair<std::string, TImageFileFormat>> table;
+        for (const TImageFileFormatInfo& info : ImageFileFormats())
+            for (const std::string_view extension : info.extensions)
+                table.emplace_back(extension.substr(1), info.format);
+        return table;
+    }();
+    return words;
+}
+
+std::string FormatWordsHelp() {
+    std::string words;
+    for (const auto& [word, format] : FormatWords())
+        words += (words.empty() ? "" : "|") + word;
+    return "--to " + words + "  the format to write";
+}
+
 const CommandOptions<ConvertRequest>& Options() {
     static const CommandOptions<ConvertRequest> options = {
         {"--to",
-         {true, "--to jpg|bmp|pcx|png|tga|tif|eps  the format to write",
+         {true, FormatWordsHelp(),
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.format = Choice<TImageFileFormat>(o, v,
-                                                  {{"jpg", TImageFileFormat::Jpeg},
-                                                   {"bmp", TImageFileFormat::Bmp},
-                                                   {"pcx", TImageFileFormat::Pcx},
-                                                   {"png", TImageFileFormat::Png},
-                                                   {"tga", TImageFileFormat::Tga},
-                                                   {"tif", TImageFileFormat::Tiff},
-                                                   {"eps", TImageFileFormat::Eps}});
+              r.format = Choice(o, v, FormatWords());
           }}},
         {"--out",
          {true, "--out DIR              the folder to write into (default: each input's folder)",

@@ -1,35 +1,17 @@
 #include "operations.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <string_view>
-
-#include <map>
+#include "cli/arguments.h"
+#include "cli/picture_files.h"
 #include "engine/random.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string_view>
+
 namespace pixmerge::cli {
-
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
-int ParseInteger(const std::string& option, const std::string& text, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError(option + ": \"" + text + "\" is not a whole number in " + std::to_string(low) +
-                         ".." + std::to_string(high));
-    return value;
-}
 
 namespace {
 
@@ -51,13 +33,11 @@ public:
 
     int Integer(std::size_t index, int low, int high) const {
         const std::string& text = values_.at(index);
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size())
-            Fail("argument \"" + text + "\" is not a whole number");
-        if (value < low || value > high)
+        const std::optional<int> value = WholeNumber(text);
+        if (!value) Fail("argument \"" + text + "\" is not a whole number");
+        if (*value < low || *value > high)
             Fail("argument " + text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
-        return value;
+        return *value;
     }
 
     long double Real(std::size_t index) const {
@@ -91,7 +71,6 @@ struct OperationKind {
 };
 
 constexpr int kMaxSide = 1 << 20;
-constexpr int kMaxAmount = 1000000;
 
 // An operation without arguments.
 OperationKind Plain(std::string usage, void (TfcBitmap::*operation)()) {
@@ -173,7 +152,7 @@ const std::map<std::string, OperationKind>& Kinds() {
               args.ExpectCount(1, 2);
               const int amount = args.Integer(0, 0, kMaxAmount);
               const bool seeded = args.Count() == 2;
-              const std::uint32_t seed = seeded ? std::uint32_t(args.Integer(1, 0, 2147483647)) : 0;
+              const std::uint32_t seed = seeded ? std::uint32_t(args.Integer(1, 0, kMaxSeed)) : 0;
               return [=](TfcBitmap& bitmap) {
                   if (seeded) SetRandomSeed(seed);
                   bitmap.Sponge(amount);
@@ -224,7 +203,7 @@ const std::map<std::string, OperationKind>& Kinds() {
               }
               return [=](TfcBitmap& bitmap) {
                   TfcBitmap overlay;
-                  overlay.LoadFromFile(file);
+                  LoadPicture(file, overlay);
                   overlay.SetTransparent(transparent);
                   overlay.SetSmoothStretching(smooth);
                   bitmap.AlphaBlend(overlay, std::uint8_t(amount), true);

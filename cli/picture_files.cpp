@@ -18,26 +18,21 @@ std::optional<TImageFileFormat> CodecFormat(const std::string& path) {
     return format;
 }
 
-std::unique_ptr<TBitmap> Decode(const std::string& path) {
-    TLoadOptions options;
-    options.readRes = TLoadResolution::lColorTrue;
-    return LoadImageFile(path, options);
-}
-
 }  // namespace
 
-void LoadPicture(const std::string& path, TfcBitmap& bitmap) {
-    if (CodecFormat(path))
-        bitmap.Assign(Decode(path).get());
-    else
-        bitmap.LoadFromFile(path);
+void LoadPicture(const std::string& path, TPicture& picture) {
+    picture.LoadFromFile(path);
 }
 
-void LoadPicture(const std::string& path, TPicture& picture) {
-    if (CodecFormat(path))
-        picture.SetGraphic(Decode(path).get());
-    else
-        picture.LoadFromFile(path);
+void LoadPicture(const std::string& path, TfcBitmap& bitmap) {
+    // The engine's reader, straight into the buffer: no second copy of the pixels.
+    if (FormatForExtension(FileExtension(path)) == TImageFileFormat::Bmp) {
+        bitmap.LoadFromFile(path);
+        return;
+    }
+    TPicture picture;
+    LoadPicture(path, picture);
+    bitmap.Assign(picture.Graphic());
 }
 
 void SavePicture(const std::string& path, const TfcBitmap& bitmap) {

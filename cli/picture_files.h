@@ -1,7 +1,10 @@
 #pragma once
-// Picture files for the commands: every format the codecs read, BMP through the
-// buffer's own loader and writer (so BMP files keep their depth as before), the
-// other formats at 24 bits with the converter's default save settings.
+// Picture files for the commands, all read one way: through TPicture's readers,
+// BMP by the engine at the file's depth and the codecs' other formats at 24 bits
+// (the program registers them with RegisterPictureFileFormats at its start); an
+// unknown extension is refused. Files are written in the format the extension
+// names: BMP by the buffer's own writer (at its depth), the other formats with
+// the converter's default save settings.
 
 #include "engine/fc_bitmap.h"
 #include "engine/graphic.h"
@@ -10,8 +13,8 @@
 
 namespace pixmerge::cli {
 
-void LoadPicture(const std::string& path, TfcBitmap& bitmap);
 void LoadPicture(const std::string& path, TPicture& picture);
+void LoadPicture(const std::string& path, TfcBitmap& bitmap);
 // The format by OUTPUT's extension; BMP for an extension no codec knows.
 void SavePicture(const std::string& path, const TfcBitmap& bitmap);
 // The same for a bitmap that is not needed afterwards: it is left empty, and a

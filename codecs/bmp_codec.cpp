@@ -26,7 +26,7 @@ void WriteBmpFile(const TBitmap& picture, const WriteRequest&, std::iostream& ou
 }  // namespace
 
 const ImageCodec& BmpCodec() {
-    static const ImageCodec codec{TImageFileFormat::Bmp, "BMP", {".bmp"}, IsBmp, ReadBmpFile, WriteBmpFile};
+    static const ImageCodec codec{{TImageFileFormat::Bmp, "BMP", {".bmp"}}, IsBmp, ReadBmpFile, WriteBmpFile};
     return codec;
 }
 

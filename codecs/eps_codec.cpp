@@ -354,7 +354,7 @@ void WriteEpsFile(const TBitmap& picture, const WriteRequest& request, std::iost
 }  // namespace
 
 const ImageCodec& EpsCodec() {
-    static const ImageCodec codec{TImageFileFormat::Eps, "EPS", {".eps"}, IsEps, ReadEpsFile, WriteEpsFile};
+    static const ImageCodec codec{{TImageFileFormat::Eps, "EPS", {".eps"}}, IsEps, ReadEpsFile, WriteEpsFile};
     return codec;
 }
 

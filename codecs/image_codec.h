@@ -18,7 +18,6 @@
 #include <iostream>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace pixmerge::codecs {
 
@@ -36,10 +35,8 @@ struct WriteRequest {
     bool addPage = false;
 };
 
-struct ImageCodec {
-    TImageFileFormat format;
-    std::string_view name;
-    std::vector<std::string_view> extensions;  // lower case, with the dot; the first is the converter's
+// A format (its description) with its reader and writer.
+struct ImageCodec : TImageFileFormatInfo {
     // Whether the file's first bytes belong to this format.
     bool (*matches)(Bytes head);
     void (*read)(Bytes file, const ReadRequest& request, TBitmap& picture);

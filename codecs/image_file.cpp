@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -42,7 +43,8 @@ namespace {
 
 using codecs::ImageCodec;
 
-// Strong magic first; TGA, which has none, last.
+// The one list of formats, in the order files are recognised by their first bytes:
+// strong magic first; TGA, which has none, last.
 const std::array<const ImageCodec*, 7>& Codecs() {
     static const std::array<const ImageCodec*, 7> codecs = {
         &codecs::JpegCodec(), &codecs::PngCodec(), &codecs::TiffCodec(), &codecs::BmpCodec(),
@@ -114,18 +116,37 @@ const ImageCodec& CodecForFile(const std::string& path, codecs::Bytes head) {
 
 }  // namespace
 
+std::span<const TImageFileFormatInfo> ImageFileFormats() {
+    // The codecs' descriptions, ordered by format.
+    static const std::vector<TImageFileFormatInfo> formats = [] {
+        std::vector<TImageFileFormatInfo> descriptions;
+        for (const ImageCodec* codec : Codecs())
+            descriptions.push_back(*codec);
+        std::ranges::sort(descriptions, {}, &TImageFileFormatInfo::format);
+        return descriptions;
+    }();
+    return formats;
+}
+
 std::optional<TImageFileFormat> FormatForExtension(std::string_view extension) {
     const std::string lower = LowerCase(extension);
     for (const ImageCodec* codec : Codecs())
-        if (std::find(codec->extensions.begin(), codec->extensions.end(), lower) != codec->extensions.end())
-            return codec->format;
+        if (std::ranges::find(codec->extensions, lower) != codec->extensions.end()) return codec->format;
     return std::nullopt;
 }
 
 std::string_view ExtensionOf(TImageFileFormat format) {
-    static constexpr std::array<std::string_view, 7> kExtensions = {".JPG", ".BMP", ".PCX", ".PNG",
-                                                                    ".TGA", ".TIF", ".EPS"};
-    return kExtensions[std::size_t(format)];
+    static const std::vector<std::string> upperCase = [] {
+        std::vector<std::string> extensions;
+        for (const TImageFileFormatInfo& info : ImageFileFormats()) {
+            std::string extension(info.extensions.front());
+            std::ranges::transform(extension, extension.begin(),
+                                   [](unsigned char c) { return char(std::toupper(c)); });
+            extensions.push_back(std::move(extension));
+        }
+        return extensions;
+    }();
+    return upperCase.at(std::size_t(format));
 }
 
 std::string_view NameOf(TImageFileFormat format) {
@@ -181,6 +202,19 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
             }
         },
         codec.name);
+}
+
+void RegisterPictureFileFormats() {
+    const auto readAtTrueColor = [](const std::string& path) -> std::unique_ptr<TGraphic> {
+        TLoadOptions options;
+        options.readRes = TLoadResolution::lColorTrue;
+        return LoadImageFile(path, options);
+    };
+    for (const TImageFileFormatInfo& info : ImageFileFormats()) {
+        if (info.format == TImageFileFormat::Bmp) continue;
+        for (const std::string_view extension : info.extensions)
+            TPicture::RegisterFileFormat(extension, readAtTrueColor);
+    }
 }
 
 }  // namespace pixmerge

@@ -18,8 +18,10 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pixmerge {
 
@@ -48,9 +50,21 @@ struct TSaveOptions {
     bool tiffAppend = false;  // false replaces the file, true adds a page to it
 };
 
+// A format as the codecs know it.
+struct TImageFileFormatInfo {
+    TImageFileFormat format;
+    std::string_view name;  // "JPEG", "BMP", ...
+    // Lower case, with the dot; the first is given to written files.
+    std::vector<std::string_view> extensions;
+};
+
+// Every format once, ordered as TImageFileFormat (JPEG, BMP, PCX, PNG, TGA, TIFF, EPS): the order
+// they are shown in.
+std::span<const TImageFileFormatInfo> ImageFileFormats();
+
 // The format an extension (".jpg", ".TIFF", ...) names, if any.
 std::optional<TImageFileFormat> FormatForExtension(std::string_view extension);
-// The extension the converter gives files of a format: ".JPG", ".BMP", ...
+// The extension the converter gives files of a format, upper case: ".JPG", ".BMP", ...
 std::string_view ExtensionOf(TImageFileFormat format);
 // "JPEG", "BMP", ...
 std::string_view NameOf(TImageFileFormat format);
@@ -58,5 +72,9 @@ std::string_view NameOf(TImageFileFormat format);
 std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options);
 void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitmap& picture,
                    const TSaveOptions& options);
+
+// Lets TPicture::LoadFromFile read every format but BMP (which it reads itself, at the file's depth)
+// through LoadImageFile, at 24 bits.
+void RegisterPictureFileFormats();
 
 }  // namespace pixmerge

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration it reads.
 #include <jerror.h>
 
 namespace pixmerge::codecs {
@@ -67,7 +68,8 @@ bool IsCorruptDataWarning(int code) {
 // Warnings are not printed; corrupt data is counted. Traces are ignored.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
     JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
-    if (level >= 0 || !IsCorruptDataWarning(cinfo->err->msg_code) || ++trap->corruptData <= kCorruptDataAllowed)
+    if (level >= 0 || !IsCorruptDataWarning(cinfo->err->msg_code) ||
+        ++trap->corruptData <= kCorruptDataAllowed)
         return;
     std::snprintf(trap->message, sizeof trap->message,
                   "The data is damaged throughout (more than %ld faults).", kCorruptDataAllowed);
@@ -331,8 +333,8 @@ void WriteJpegFile(const TBitmap& picture, const WriteRequest& request, std::ios
 }  // namespace
 
 const ImageCodec& JpegCodec() {
-    static const ImageCodec codec{TImageFileFormat::Jpeg, "JPEG",       {".jpg", ".jpeg"}, IsJpeg,
-                                  ReadJpegFile,           WriteJpegFile};
+    static const ImageCodec codec{
+        {TImageFileFormat::Jpeg, "JPEG", {".jpg", ".jpeg"}}, IsJpeg, ReadJpegFile, WriteJpegFile};
     return codec;
 }
 

@@ -282,7 +282,7 @@ void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::iost
 }  // namespace
 
 const ImageCodec& PcxCodec() {
-    static const ImageCodec codec{TImageFileFormat::Pcx, "PCX", {".pcx"}, IsPcx, ReadPcxFile, WritePcxFile};
+    static const ImageCodec codec{{TImageFileFormat::Pcx, "PCX", {".pcx"}}, IsPcx, ReadPcxFile, WritePcxFile};
     return codec;
 }
 

@@ -91,8 +91,7 @@ bool IsPng(Bytes head) {
 
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
     PngReading* reading = static_cast<PngReading*>(png_get_io_ptr(png));
-    if (length > reading->file.size() - reading->position)
-        png_error(png, kEndsEarly);
+    if (length > reading->file.size() - reading->position) png_error(png, kEndsEarly);
     std::memcpy(data, reading->file.data() + reading->position, length);
     reading->position += length;
 }
@@ -279,7 +278,7 @@ void WritePngFile(const TBitmap& picture, const WriteRequest& request, std::iost
 }  // namespace
 
 const ImageCodec& PngCodec() {
-    static const ImageCodec codec{TImageFileFormat::Png, "PNG", {".png"}, IsPng, ReadPngFile, WritePngFile};
+    static const ImageCodec codec{{TImageFileFormat::Png, "PNG", {".png"}}, IsPng, ReadPngFile, WritePngFile};
     return codec;
 }
 

@@ -337,7 +337,7 @@ void WriteTgaFile(const TBitmap& picture, const WriteRequest& request, std::iost
 }  // namespace
 
 const ImageCodec& TgaCodec() {
-    static const ImageCodec codec{TImageFileFormat::Tga, "TGA", {".tga"}, IsTga, ReadTgaFile, WriteTgaFile};
+    static const ImageCodec codec{{TImageFileFormat::Tga, "TGA", {".tga"}}, IsTga, ReadTgaFile, WriteTgaFile};
     return codec;
 }
 

@@ -635,8 +635,7 @@ void WriteTiffFile(const TBitmap& picture, const WriteRequest& request, std::ios
 
 const ImageCodec& TiffCodec() {
     static const ImageCodec codec{
-        TImageFileFormat::Tiff, "TIFF", {".tif", ".tiff"}, IsTiff, ReadTiffFile, WriteTiffFile,
-    };
+        {TImageFileFormat::Tiff, "TIFF", {".tif", ".tiff"}}, IsTiff, ReadTiffFile, WriteTiffFile};
     return codec;
 }
 

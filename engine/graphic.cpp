@@ -72,13 +72,27 @@ namespace {
 
 struct FormatRegistry {
     std::mutex mutex;
-    std::map<std::string, TPicture::TGraphicFactory> factories;
+    std::map<std::string, TPicture::TFileReader> readers;
 };
 
-// Windows bitmap files are always known; other kinds are registered by the codecs.
+std::unique_ptr<TGraphic> ReadBitmapFile(const std::string& path) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromFile(path);
+    return bitmap;
+}
+
+// The engine reads Windows bitmap files itself; other readers are registered by the program.
 FormatRegistry& Formats() {
-    static FormatRegistry registry{{}, {{".bmp", [] { return std::make_unique<TBitmap>(); }}}};
+    static FormatRegistry registry{{}, {{".bmp", ReadBitmapFile}}};
     return registry;
+}
+
+// The reader of the extension, or null.
+TPicture::TFileReader ReaderOf(std::string_view extension) {
+    FormatRegistry& registry = Formats();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.readers.find(LowerCase(extension));
+    return found == registry.readers.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -87,17 +101,10 @@ TPicture::~TPicture() {
     if (graphic_) graphic_->OnChange = nullptr;
 }
 
-void TPicture::RegisterFileFormat(std::string_view extension, TGraphicFactory factory) {
+void TPicture::RegisterFileFormat(std::string_view extension, TFileReader reader) {
     FormatRegistry& registry = Formats();
     std::lock_guard lock(registry.mutex);
-    registry.factories[LowerCase(extension)] = std::move(factory);
-}
-
-std::unique_ptr<TGraphic> TPicture::CreateGraphicForExtension(std::string_view extension) {
-    FormatRegistry& registry = Formats();
-    std::lock_guard lock(registry.mutex);
-    const auto found = registry.factories.find(LowerCase(extension));
-    return found == registry.factories.end() ? nullptr : found->second();
+    registry.readers[LowerCase(extension)] = std::move(reader);
 }
 
 void TPicture::SetGraphic(const TGraphic* graphic) {
@@ -111,10 +118,9 @@ void TPicture::SetGraphic(const TGraphic* graphic) {
 }
 
 void TPicture::LoadFromFile(const std::string& path) {
-    std::unique_ptr<TGraphic> graphic = CreateGraphicForExtension(FileExtension(path));
-    if (!graphic) throw EInvalidGraphic("Unknown picture file extension of \"" + path + "\"");
-    graphic->LoadFromFile(path);
-    TakeGraphic(std::move(graphic));
+    const TFileReader read = ReaderOf(FileExtension(path));
+    if (!read) throw EInvalidGraphic("Unknown picture file extension of \"" + path + "\"");
+    TakeGraphic(read(path));
 }
 
 void TPicture::SaveToFile(const std::string& path) const {

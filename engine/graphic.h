@@ -77,7 +77,8 @@ private:
 // Holds one graphic (or none) and reports every change of it through OnChange.
 class TPicture : public TPersistent {
 public:
-    using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
+    // Reads a file into a new graphic; its errors name the file.
+    using TFileReader = std::function<std::unique_ptr<TGraphic>(const std::string& path)>;
     using TNotifyEvent = std::function<void(TPicture* sender)>;
 
     TPicture() = default;
@@ -90,7 +91,10 @@ public:
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
 
-    // Loads the file into a new graphic of the kind its extension names (letter case ignored).
+    // Loads the file with the reader registered for its extension (letter case ignored). By
+    // itself TPicture reads Windows bitmap files (".bmp") only, as a TBitmap through the engine's
+    // BMP reader; the other picture file formats come in when the program registers the codecs'
+    // readers (RegisterPictureFileFormats in codecs/image_file.h).
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
 
@@ -99,10 +103,8 @@ public:
 
     TNotifyEvent OnChange;
 
-    // The graphic kinds a file may be loaded as, by extension with its dot (".bmp"). Later registrations win.
-    static void RegisterFileFormat(std::string_view extension, TGraphicFactory factory);
-    // A new empty graphic of the kind that the extension names, or nullptr.
-    static std::unique_ptr<TGraphic> CreateGraphicForExtension(std::string_view extension);
+    // The reader of files with the extension, given with its dot (".png"). Later registrations win.
+    static void RegisterFileFormat(std::string_view extension, TFileReader reader);
 
 protected:
     void AssignTo(TPersistent& dest) const override;

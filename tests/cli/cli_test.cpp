@@ -218,6 +218,36 @@ TEST_F(PixmergeCommand, EveryOperationMatchesTheEngine) {
     }
 }
 
+// The blend operation reads its overlay as apply reads its input, whatever the format.
+TEST_F(PixmergeCommand, TheBlendOperationReadsOverlaysOfEveryFormat) {
+    const std::string input = WriteInput();
+    TfcBitmap overlay;
+    overlay.SetSize(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            overlay.ScanLine(y)[x] = MakePixel(std::uint8_t(200 - 90 * x), 30, std::uint8_t(120 * y));
+    TBitmap picture;
+    picture.Assign(&overlay);
+    TLoadOptions trueColor;
+    trueColor.readRes = TLoadResolution::lColorTrue;
+    for (const char* name : {"overlay.png", "overlay.jpg", "overlay.tif"}) {
+        SCOPED_TRACE(name);
+        SaveImageFile(Path(name), *FormatForExtension(FileExtension(name)), picture, {});
+        const Result result = Run("apply " + Quote(input) + " " + Quote(Path("out.png")) +
+                                  " blend:" + Quote(Path(name)) + ",128");
+        ASSERT_EQ(result.status, 0) << result.err;
+        TfcBitmap expected, decoded;
+        expected.LoadFromFile(input);
+        decoded.Assign(LoadImageFile(Path(name), trueColor).get());
+        expected.AlphaBlend(decoded, 128, true);
+        const std::unique_ptr<TBitmap> written = LoadImageFile(Path("out.png"), trueColor);
+        ASSERT_EQ(written->Width(), 3);
+        ASSERT_EQ(written->Height(), 2);
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(std::memcmp(written->ScanLine(y), expected.ScanLine(y), 9), 0) << y;
+    }
+}
+
 // The blend command runs the pipeline once with every setting, in the pipeline's fixed order,
 // whatever the order of the options.
 TEST_F(PixmergeCommand, BlendRunsThePipelineInItsOrder) {
@@ -282,6 +312,8 @@ TEST_F(PixmergeCommand, ErrorsExitWithStatus2AndLeaveOutputAlone) {
         std::ofstream existing(output);
         existing << "old";
     }
+    const std::string unknownExtension = Path("in.dat");
+    fs::copy_file(input, unknownExtension);
     const struct {
         const char* why;
         std::string arguments;
@@ -294,6 +326,7 @@ TEST_F(PixmergeCommand, ErrorsExitWithStatus2AndLeaveOutputAlone) {
         {"too few arguments", "apply " + Quote(input) + " " + Quote(output) + " mask:1,2"},
         {"out of range", "apply " + Quote(input) + " " + Quote(output) + " keycolor:256,0,0"},
         {"unreadable input", "apply " + Quote(Path("missing.bmp")) + " " + Quote(output) + " resize:2,2"},
+        {"unknown input extension", "apply " + Quote(unknownExtension) + " " + Quote(output)},
         {"not a bitmap", "apply " + Quote(output) + " " + Quote(output) + " resize:2,2"},
         {"bad flip", "apply " + Quote(input) + " " + Quote(output) + " flip:x"},
         {"angle not a number", "apply " + Quote(input) + " " + Quote(output) + " rotate:ninety"},
@@ -405,7 +438,8 @@ TEST_F(PixmergeCommand, ConvertKeepsTheFirstOfTwoInputsWithOneOutputName) {
     EXPECT_EQ(writtenWidth(), 3);
 
     // The same file named twice over another spelling of its folder clashes too.
-    EXPECT_EQ(Run("convert " + Quote(Path("a/pic.bmp")) + " " + Quote(Path("a/../a//pic.bmp")) + out).status, 1);
+    EXPECT_EQ(Run("convert " + Quote(Path("a/pic.bmp")) + " " + Quote(Path("a/../a//pic.bmp")) + out).status,
+              1);
 
     EXPECT_EQ(Run("convert " + inputs + out + " --force").status, 0);
     EXPECT_EQ(writtenWidth(), 5);

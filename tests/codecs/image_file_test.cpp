@@ -27,8 +27,37 @@ TEST(FormatForExtension, KnowsEveryExtensionInAnyLetterCase) {
         EXPECT_EQ(FormatForExtension(extension), format) << extension;
     for (const char* unknown : {"", ".gif", ".jp", "jpg", ".tiff2"})
         EXPECT_FALSE(FormatForExtension(unknown)) << unknown;
-    EXPECT_EQ(ExtensionOf(TImageFileFormat::Tiff), ".TIF");
-    EXPECT_EQ(ExtensionOf(TImageFileFormat::Jpeg), ".JPG");
+    // The extensions converted files are given.
+    const std::vector<std::pair<TImageFileFormat, std::string>> given = {
+        {TImageFileFormat::Jpeg, ".JPG"}, {TImageFileFormat::Bmp, ".BMP"}, {TImageFileFormat::Pcx, ".PCX"},
+        {TImageFileFormat::Png, ".PNG"},  {TImageFileFormat::Tga, ".TGA"}, {TImageFileFormat::Tiff, ".TIF"},
+        {TImageFileFormat::Eps, ".EPS"}};
+    for (const auto& [format, extension] : given)
+        EXPECT_EQ(ExtensionOf(format), extension);
+}
+
+// TPicture reads the codecs' formats at 24 bits, and BMP files still at their own depth.
+TEST(RegisterPictureFileFormats, LetsTPictureReadTheCodecsFormats) {
+    RegisterPictureFileFormats();
+    ScratchFolder folder;
+    const std::unique_ptr<TBitmap> picture = TestPicture();
+    TSaveOptions eightBits;
+    eightBits.writeRes = TSaveResolution::sColor256;
+    SaveImageFile(folder.File("picture.Tiff"), TImageFileFormat::Tiff, *picture, eightBits);
+    SaveImageFile(folder.File("picture.bmp"), TImageFileFormat::Bmp, *picture, eightBits);
+    const struct {
+        const char* name;
+        TPixelFormat depth;
+    } cases[] = {{"picture.Tiff", TPixelFormat::pf24bit}, {"picture.bmp", TPixelFormat::pf8bit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture loaded;
+        loaded.LoadFromFile(folder.File(c.name));
+        const auto* bitmap = dynamic_cast<const TBitmap*>(loaded.Graphic());
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->PixelFormat(), c.depth);
+        EXPECT_TRUE(SamePixels(*LoadImageFile(folder.File(c.name), {}), *bitmap));
+    }
 }
 
 TEST(LoadImageFile, ReadsTheFormatTheBytesShowWhateverTheExtension) {

@@ -439,8 +439,16 @@ TEST(TPicture, AssignCopiesAPictureOrAGraphicAndGivesItsGraphicToItsOwnKind) {
     EXPECT_EQ(second.Graphic(), nullptr);
 }
 
-TEST(TPicture, LoadsAFileAsTheKindItsExtensionNamesIgnoringLetterCase) {
-    TPicture::RegisterFileFormat(".swatch", [] { return std::make_unique<TSwatch>(); });
+// A reader of files as the graphic kind G.
+template <typename G>
+std::unique_ptr<TGraphic> ReadAs(const std::string& path) {
+    auto graphic = std::make_unique<G>();
+    graphic->LoadFromFile(path);
+    return graphic;
+}
+
+TEST(TPicture, LoadsAFileWithTheReaderItsExtensionNamesIgnoringLetterCase) {
+    TPicture::RegisterFileFormat(".swatch", ReadAs<TSwatch>);
     test::ScratchFolder folder;
     WriteText(folder.File("tile.SwAtCh"), "swatch 5 2 a0b1c2");
 
@@ -482,10 +490,13 @@ TEST(TPicture, KnowsWindowsBitmapFilesWithoutARegistration) {
 }
 
 TEST(TPicture, LaterRegistrationOfAnExtensionWins) {
-    TPicture::RegisterFileFormat(".laterwins", [] { return std::make_unique<TSwatch>(); });
-    TPicture::RegisterFileFormat(".LATERWINS", [] { return std::make_unique<TBitmap>(); });
-    EXPECT_NE(dynamic_cast<TBitmap*>(TPicture::CreateGraphicForExtension(".LaterWins").get()), nullptr);
-    EXPECT_EQ(TPicture::CreateGraphicForExtension(".nothingregistered"), nullptr);
+    TPicture::RegisterFileFormat(".laterwins", ReadAs<TBitmap>);
+    TPicture::RegisterFileFormat(".LATERWINS", ReadAs<TSwatch>);
+    test::ScratchFolder folder;
+    WriteText(folder.File("tile.LaterWins"), "swatch 3 4 000000");
+    TPicture picture;
+    picture.LoadFromFile(folder.File("tile.LaterWins"));
+    EXPECT_NE(dynamic_cast<const TSwatch*>(picture.Graphic()), nullptr);
 }
 
 TEST(FileExtension, IsTheLowerCasedLastExtensionOfTheFileName) {

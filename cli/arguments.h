@@ -1,15 +1,37 @@
 #pragma once
-// Options of the commands ("--name" or "--name VALUE"), each filling in the
-// command's request, and the loop that reads them off the command line.
-
-#include "cli/operations.h"
+// What the commands share in reading their command lines: the usage error,
+// whole numbers and comma lists, and options ("--name" or "--name VALUE"), each
+// filling in the command's request, with the loop that reads them.
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pixmerge::cli {
+
+// Bad usage: an unknown command, operation or option, or a bad argument. The message is one line for the
+// user.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bounds of an effect's amount and of a random pattern's seed.
+constexpr int kMaxAmount = 1000000;
+constexpr int kMaxSeed = 2147483647;
+
+// "a,b,,c" -> {"a", "b", "", "c"}; an empty text gives one empty part.
+std::vector<std::string> SplitCommas(const std::string& text);
+
+// The int the whole text writes in decimal digits with an optional "-"; nothing for any other text.
+std::optional<int> WholeNumber(std::string_view text);
+
+// The whole number an option's text gives, in low..high; UsageError otherwise.
+int ParseInteger(const std::string& option, const std::string& text, int low, int high);
 
 template <typename Request>
 struct CommandOption {
