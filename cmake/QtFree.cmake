@@ -1,5 +1,6 @@
 # The engine, the codecs and the imager core must never see Qt: a target marked
-# Qt-free fails the configure step when anything it links is a Qt target.
+# Qt-free fails the configure step when anything it links is a Qt target, and so
+# a stray #include <Q...> fails to compile (no Qt include path is visible to it).
 function(pixmerge_require_qt_free target)
   get_target_property(libs ${target} LINK_LIBRARIES)
   if(libs)
@@ -9,6 +10,4 @@ function(pixmerge_require_qt_free target)
       endif()
     endforeach()
   endif()
-  # A stray #include <Q...> fails too: no Qt include path is visible to the target.
-  set_property(TARGET ${target} PROPERTY PIXMERGE_QT_FREE TRUE)
 endfunction()

@@ -3,10 +3,10 @@
 // optimised palettes through libimagequant.
 
 #include "color_depth.h"
-#include "pixel_colors.h"
 
 #include "engine/canvas.h"
 #include "engine/errors.h"
+#include "engine/pixel_colors.h"
 
 #include <libimagequant.h>
 

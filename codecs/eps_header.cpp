@@ -1,8 +1,7 @@
 #include "eps_header.h"
 
-#include "little_endian.h"
-
 #include "engine/errors.h"
+#include "engine/little_endian.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,7 +22,7 @@ constexpr double kFarthestEdge = 1e7;
 
 // The part of the file that the offset and length fields at field name; empty for length 0.
 Bytes Section(Bytes file, std::size_t field, const std::string& name) {
-    const std::uint32_t offset = Get32LE(file, field), length = Get32LE(file, field + 4);
+    const std::uint32_t offset = Get32LE(file.data() + field), length = Get32LE(file.data() + field + 4);
     if (length == 0) return {};
     if (offset > file.size() || length > file.size() - offset)
         throw EInvalidGraphic("The DOS EPS header places the " + name + " (" + std::to_string(length) +

@@ -9,12 +9,12 @@
 // with the palette at the end, and 8 bits x 3 planes.
 
 #include "byte_streams.h"
-#include "color_index.h"
 #include "image_codec.h"
-#include "little_endian.h"
-#include "pixel_colors.h"
 
+#include "engine/color_index.h"
 #include "engine/errors.h"
+#include "engine/little_endian.h"
+#include "engine/pixel_colors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,10 +62,10 @@ PcxLayout ReadLayout(Bytes file) {
     PcxLayout layout;
     layout.bitsPerPixel = file[3];
     layout.planes = file[65];
-    layout.bytesPerLine = Get16LE(file, 66);
+    layout.bytesPerLine = Get16LE(file.data() + 66);
     // Xmin, Ymin, Xmax, Ymax, the last pixel included.
-    layout.width = std::int64_t(Get16LE(file, 8)) - Get16LE(file, 4) + 1;
-    layout.height = std::int64_t(Get16LE(file, 10)) - Get16LE(file, 6) + 1;
+    layout.width = std::int64_t(Get16LE(file.data() + 8)) - Get16LE(file.data() + 4) + 1;
+    layout.height = std::int64_t(Get16LE(file.data() + 10)) - Get16LE(file.data() + 6) + 1;
     if (!IsSupported(layout.bitsPerPixel, layout.planes))
         throw EInvalidGraphic("PCX pictures of " + std::to_string(layout.bitsPerPixel) + " bits x " +
                               std::to_string(layout.planes) + " planes are not supported.");
@@ -248,7 +248,7 @@ void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::iost
 
     const std::size_t planeBytes = std::size_t(bytesPerLine);
     std::vector<std::uint8_t> line(planeBytes * std::size_t(planes));
-    const ColorIndex index(picture.ColorTable());
+    ColorIndex index(picture.ColorTable());
     for (int y = 0; y < height; ++y) {
         std::fill(line.begin(), line.end(), 0);
         const std::uint8_t* in = picture.ScanLine(y);

@@ -14,11 +14,11 @@
 // call it, which hold nothing with a destructor; the exception is thrown after
 // they return.
 
-#include "color_index.h"
 #include "image_codec.h"
-#include "pixel_colors.h"
 
+#include "engine/color_index.h"
 #include "engine/errors.h"
+#include "engine/pixel_colors.h"
 #include "engine/pixel_memory.h"
 
 #include <png.h>
@@ -238,7 +238,7 @@ bool EncodePng(PngWriting& writing, PngImage& image) {
 
 // Each pixel's colour-table index, one a byte, rows one after another.
 std::vector<std::uint8_t> PaletteIndices(const TBitmap& picture) {
-    const ColorIndex indexOf(picture.ColorTable());
+    ColorIndex indexOf(picture.ColorTable());
     const int width = picture.Width();
     std::vector<std::uint8_t> indices(std::size_t(width) * std::size_t(picture.Height()));
     std::uint8_t* index = indices.data();

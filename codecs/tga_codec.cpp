@@ -9,15 +9,14 @@
 // which every reader honours).
 
 #include "byte_streams.h"
-#include "color_index.h"
 #include "image_codec.h"
-#include "little_endian.h"
-#include "pixel_colors.h"
 
+#include "engine/color_index.h"
 #include "engine/errors.h"
+#include "engine/little_endian.h"
+#include "engine/pixel_colors.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -60,11 +59,11 @@ TgaHeader ParseHeader(Bytes head) {
     header.idLength = head[0];
     header.colorMapType = head[1];
     header.imageType = head[2];
-    header.mapFirst = Get16LE(head, 3);
-    header.mapLength = Get16LE(head, 5);
+    header.mapFirst = Get16LE(head.data() + 3);
+    header.mapLength = Get16LE(head.data() + 5);
     header.mapEntryBits = head[7];
-    header.width = Get16LE(head, 12);
-    header.height = Get16LE(head, 14);
+    header.width = Get16LE(head.data() + 12);
+    header.height = Get16LE(head.data() + 14);
     header.pixelBits = head[16];
     const std::uint8_t descriptor = head[17];
     header.alphaBits = descriptor & 0x0F;
@@ -119,33 +118,31 @@ bool AlphaIsUsed(Bytes file, const TgaHeader& header) {
         std::memcmp(file.data() + file.size() - kSignature.size(), kSignature.data(), kSignature.size()) != 0)
         return true;
     const std::size_t footer = file.size() - kFooterSize;
-    const std::size_t extension = Get32LE(file, footer);
+    const std::size_t extension = Get32LE(file.data() + footer);
     if (extension < kHeaderSize || extension > footer || footer - extension < kExtensionSize) return true;
     return file[extension + kAttributesTypeOffset] >= 3;
 }
-
-using Bgr = std::array<std::uint8_t, 3>;
 
 // Turns stored pixels (or colour-map entries) into colours.
 class ColorDecoder {
 public:
     ColorDecoder(int bits, bool gray, bool useAlpha) : bits_(bits), gray_(gray), useAlpha_(useAlpha) {}
 
-    Bgr operator()(const std::uint8_t* p) const {
+    TRGBQuad operator()(const std::uint8_t* p) const {
         if (gray_) {
             const std::uint8_t alpha = bits_ == 16 && useAlpha_ ? p[1] : 255;
             const std::uint8_t value = OnWhite(p[0], alpha);
-            return {value, value, value};
+            return {value, value, value, 0};
         }
         if (bits_ == 15 || bits_ == 16) {
             // 5-5-5 with the attribute bit on top.
-            const unsigned v = p[0] | p[1] << 8;
+            const unsigned v = Get16LE(p);
             const int alpha = bits_ == 16 && useAlpha_ && !(v & 0x8000) ? 0 : 255;
             return {OnWhite(Widen5(v), alpha), OnWhite(Widen5(v >> 5), alpha),
-                    OnWhite(Widen5(v >> 10), alpha)};
+                    OnWhite(Widen5(v >> 10), alpha), 0};
         }
         const int alpha = bits_ == 32 && useAlpha_ ? p[3] : 255;
-        return {OnWhite(p[0], alpha), OnWhite(p[1], alpha), OnWhite(p[2], alpha)};
+        return {OnWhite(p[0], alpha), OnWhite(p[1], alpha), OnWhite(p[2], alpha), 0};
     }
 
     int ByteCount() const { return (bits_ + 7) / 8; }
@@ -166,11 +163,8 @@ public:
         StartRow();
     }
 
-    void Put(const Bgr& color) {
-        std::uint8_t* p = row_ + 3 * std::ptrdiff_t(rightToLeft_ ? picture_.Width() - 1 - x_ : x_);
-        p[0] = color[0];
-        p[1] = color[1];
-        p[2] = color[2];
+    void Put(const TRGBQuad& color) {
+        PutColor(row_ + 3 * std::ptrdiff_t(rightToLeft_ ? picture_.Width() - 1 - x_ : x_), color);
         if (++x_ == picture_.Width()) {
             x_ = 0;
             ++rowsDone_;
@@ -208,7 +202,7 @@ void ReadTgaFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     const std::size_t mapBytes =
         header.colorMapType == 1 ? std::size_t(header.mapLength) * std::size_t(mapDecoder.ByteCount()) : 0;
     if (file.size() < mapStart + mapBytes) throw EInvalidGraphic("The file ends inside its colour map.");
-    std::vector<Bgr> map;
+    std::vector<TRGBQuad> map;
     if (kind == kColorMapped)
         for (std::size_t i = 0; i < std::size_t(header.mapLength); ++i)
             map.push_back(mapDecoder(file.data() + mapStart + i * std::size_t(mapDecoder.ByteCount())));
@@ -252,7 +246,7 @@ void ReadTgaFile(Bytes file, const ReadRequest&, TBitmap& picture) {
         const std::uint8_t packet = *take(1);
         const std::int64_t count = std::min<std::int64_t>((packet & ~kRepeatFlag) + 1, pixels - done);
         if (packet & kRepeatFlag) {
-            const Bgr color = colorAt(take(pixelBytes));
+            const TRGBQuad color = colorAt(take(pixelBytes));
             for (std::int64_t i = 0; i < count; ++i)
                 placer.Put(color);
         } else {
@@ -318,7 +312,7 @@ void WriteTgaFile(const TBitmap& picture, const WriteRequest& request, std::iost
             bytes.insert(bytes.end(), {color.Blue, color.Green, color.Red});
     PutBytes(out, bytes);
 
-    const ColorIndex index(mapped ? table : std::vector<TRGBQuad>{});
+    ColorIndex index(mapped ? table : std::vector<TRGBQuad>{});
     std::vector<std::uint8_t> indices(std::size_t(width), 0);
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* row = picture.ScanLine(y);

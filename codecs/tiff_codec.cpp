@@ -14,10 +14,10 @@
 // compressions take black and white only, so other pictures are first dithered
 // to it. With tiffAppend the page goes after the pages of the existing file.
 
-#include "color_index.h"
 #include "image_codec.h"
 #include "orientation.h"
 
+#include "engine/color_index.h"
 #include "engine/errors.h"
 #include "engine/pixel_memory.h"
 
@@ -525,7 +525,7 @@ PageFormat FormatOf(const TBitmap& picture) {
 }
 
 // A picture row as the file stores it: R,G,B, or table indices packed from the most significant bit.
-void PackRow(const std::uint8_t* in, int width, const PageFormat& format, const ColorIndex& index,
+void PackRow(const std::uint8_t* in, int width, const PageFormat& format, ColorIndex& index,
              std::uint8_t* out) {
     if (format.samplesPerPixel == 3) {
         for (int x = 0; x < width; ++x, in += 3, out += 3) {
@@ -599,7 +599,7 @@ void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteReq
     if (request.addPage) CheckPageCanBeAdded(file);
     const int width = picture.Width();
     const PageFormat format = FormatOf(picture);
-    const ColorIndex index(picture.ColorTable());
+    ColorIndex index(picture.ColorTable());
     const std::size_t rowBytes = (std::size_t(width) * format.bitsPerSample * format.samplesPerPixel + 7) / 8;
     Diagnostics diagnostics;
     const TiffFile tif = OpenTiff(file, request.addPage ? "a" : "w", diagnostics);

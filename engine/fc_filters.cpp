@@ -21,6 +21,7 @@
 
 #include "parallel.h"
 #include "random.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <array>
@@ -36,15 +37,6 @@
 namespace pixmerge {
 
 namespace {
-
-// The row kernels are also built for AVX-512, AVX2 and SSE4.2; the best one the
-// processor has is chosen when the program starts.
-#if defined(__x86_64__)
-#define PIXMERGE_FILTER_CLONES \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "arch=x86-64-v2", "default")))
-#else
-#define PIXMERGE_FILTER_CLONES
-#endif
 
 // Coordinates are only ever clamped, so a distance reaching beyond the picture acts like
 // one as long as the picture; Blur and Sharpen sample symmetrically, so the sign does not count.
@@ -66,14 +58,14 @@ void PadEdges(T* padded, int width, int reach) {
 
 // ---- Blur ------------------------------------------------------------------
 
-PIXMERGE_FILTER_CLONES void AddRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+PIXMERGE_VECTOR_CLONES void AddRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
                                     std::uint16_t* __restrict sum, std::size_t bytes) {
     for (std::size_t e = 0; e < bytes; ++e)
         sum[e] = std::uint16_t(a[e] + b[e]);
 }
 
 // The sums are never negative, so div 4 is a shift.
-PIXMERGE_FILTER_CLONES void QuarterOfSums(const std::uint16_t* __restrict left,
+PIXMERGE_VECTOR_CLONES void QuarterOfSums(const std::uint16_t* __restrict left,
                                           const std::uint16_t* __restrict right, std::uint8_t* __restrict out,
                                           std::size_t bytes) {
     for (std::size_t e = 0; e < bytes; ++e)
@@ -112,7 +104,7 @@ inline std::uint8_t Sharpened(int part, int left) {
 }
 
 // aboveBelow := up + down, withRow := up + down + row, per byte.
-PIXMERGE_FILTER_CLONES void SumColumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict down,
+PIXMERGE_VECTOR_CLONES void SumColumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict down,
                                        const std::uint8_t* __restrict row,
                                        std::uint16_t* __restrict aboveBelow,
                                        std::uint16_t* __restrict withRow, std::size_t bytes) {
@@ -126,7 +118,7 @@ PIXMERGE_FILTER_CLONES void SumColumns(const std::uint8_t* __restrict up, const 
 // 16 * centre minus seven of the eight samples: (x, U), (x, D), (L, U), (L, D) from
 // aboveBelow at the pixel and reach pixels to the left, (R, U), (R, C), (R, D) from withRow
 // reach pixels to the right. The pointers are at the padded rows' left ends.
-PIXMERGE_FILTER_CLONES void OldPart(const std::uint8_t* __restrict row,
+PIXMERGE_VECTOR_CLONES void OldPart(const std::uint8_t* __restrict row,
                                     const std::uint16_t* __restrict aboveBelow,
                                     const std::uint16_t* __restrict withRow, std::uint16_t* __restrict part,
                                     std::size_t reachBytes, std::size_t bytes) {
@@ -146,7 +138,7 @@ PIXMERGE_FILTER_CLONES void OldPart(const std::uint8_t* __restrict row,
 }
 
 // Long reaches: blocks of reach pixels, each a vector loop over the block before it.
-PIXMERGE_FILTER_CLONES void SharpenBlocks(const std::uint16_t* part, std::uint8_t* row, std::size_t from,
+PIXMERGE_VECTOR_CLONES void SharpenBlocks(const std::uint16_t* part, std::uint8_t* row, std::size_t from,
                                           std::size_t reachBytes, std::size_t bytes) {
     for (std::size_t e = from; e < bytes; e += reachBytes)
         SharpenBlock(part + e, row + e - reachBytes, row + e, std::min(reachBytes, bytes - e));
@@ -239,7 +231,7 @@ private:
 
 // (p + 255 - q) is never negative, so div 2 is a shift. Partner: one pixel right in the row
 // below; for the last pixel, the one straight below.
-PIXMERGE_FILTER_CLONES void EmbossRow(std::uint8_t* __restrict row, const std::uint8_t* __restrict below,
+PIXMERGE_VECTOR_CLONES void EmbossRow(std::uint8_t* __restrict row, const std::uint8_t* __restrict below,
                                       std::size_t bytes) {
     const std::size_t last = bytes - 3;
     for (std::size_t e = 0; e < last; ++e)
@@ -317,7 +309,7 @@ template <typename Int>
     }
 }
 
-PIXMERGE_FILTER_CLONES void SpongeSources(const SpongeJumps& jumps, std::uint32_t state, int amount, int x,
+PIXMERGE_VECTOR_CLONES void SpongeSources(const SpongeJumps& jumps, std::uint32_t state, int amount, int x,
                                           int y, int width, int height, int bytesPerRow, int count,
                                           std::int32_t* __restrict offsets) {
     // A picture is less than 2^31 bytes, so below 2^29 c + x and c + y stay within 32 bits.

@@ -34,16 +34,8 @@ public:
     virtual void ApplyBounds(const TRect& bounds) = 0;
 };
 
-// An observer of the control: handed the work bitmap, then notified.
-class TfcImagerChangeLink {
-public:
-    virtual ~TfcImagerChangeLink() = default;
-    TfcBitmap* Sender = nullptr;
-    std::function<void(TfcBitmap* sender)> OnChange;
-    virtual void Change() {
-        if (OnChange) OnChange(Sender);
-    }
-};
+// An observer of the control, the engine's change link: handed the work bitmap, then notified.
+using TfcImagerChangeLink = TfcChangeLink;
 
 class TfcImagerCore : public TfcImagerOwner {
 public:

@@ -1,11 +1,11 @@
 #pragma once
-// Per-pixel helpers that the readers and the colour reduction share.
+// Per-pixel helpers that the file readers and the colour reduction share.
 
-#include "engine/bitmap.h"
+#include "bitmap.h"
 
 #include <cstdint>
 
-namespace pixmerge::codecs {
+namespace pixmerge {
 
 // A table colour written as a B, G, R pixel.
 inline void PutColor(std::uint8_t* pixel, const TRGBQuad& color) {
@@ -19,4 +19,4 @@ inline std::uint8_t OnWhite(int value, int alpha) {
     return std::uint8_t((value * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-}  // namespace pixmerge::codecs
+}  // namespace pixmerge
