@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "widgets/fonts.h"
 #include "platform/dialogs.h"
+#include "widgets/fonts.h"
 
 #include <QToolTip>
 

@@ -2,15 +2,8 @@
 
 #include "app/about_box.h"
 #include "app/application.h"
-#include "artwork/artwork.h"
 #include "app/wallpaper.h"
-#include "widgets/controls.h"
-#include "widgets/fonts.h"
-#include "widgets/knob.h"
-#include "widgets/labels.h"
-#include "widgets/panels.h"
-#include "widgets/side_bar_menu.h"
-#include "widgets/switch_slider.h"
+#include "artwork/artwork.h"
 #include "codecs/image_file.h"
 #include "imager/bitmap_image.h"
 #include "imager/imager.h"
@@ -21,6 +14,13 @@
 #include "platform/profile_file.h"
 #include "platform/registry_store.h"
 #include "platform/url_opener.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/knob.h"
+#include "widgets/labels.h"
+#include "widgets/panels.h"
+#include "widgets/side_bar_menu.h"
+#include "widgets/switch_slider.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -39,7 +39,6 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QWheelEvent>
-
 
 namespace pixmerge {
 namespace {
@@ -369,8 +368,9 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 
     lmd_gbBitmapDrawStyle_ =
         GroupBox(parent, "lmd_gbBitmapDrawStyle", " Blended Image Draw Style ", QRect(20, 482, 208, 51));
-    lmd_cbxBitmapDrawStyle_ = Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
-                                       {"Center", "Normal", "Proportional", "Stretch", "Tile"}, kSelectorPlace);
+    lmd_cbxBitmapDrawStyle_ =
+        Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
+                 {"Center", "Normal", "Proportional", "Stretch", "Tile"}, kSelectorPlace);
     lmd_gbFlipImage_ = GroupBox(parent, "lmd_gbFlipImage", " Flip Image ", QRect(236, 482, 208, 51));
     lmd_cbxFlipImage_ = Selector(lmd_gbFlipImage_, "lmd_cbxFlipImage",
                                  {"Don't Flip", "Flip Horizontally", "Flip Vertically"}, kSelectorPlace);
@@ -383,8 +383,8 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
     lmd_gbWallpaperDisplayStyle_ =
         GroupBox(parent, "lmd_gbWallpaperDisplayStyle", " Wallpaper Display ", QRect(452, 482, 208, 51));
     lmd_gbWallpaperDisplayStyle_->setToolTip("The Desktop wallpaper display style: Center, Tile or Stretch.");
-    lmd_cbxWallpaperDisplayStyle_ =
-        Selector(lmd_gbWallpaperDisplayStyle_, "lmd_cbxWallpaperDisplayStyle", {"Center", "Tile", "Stretch"}, kSelectorPlace);
+    lmd_cbxWallpaperDisplayStyle_ = Selector(lmd_gbWallpaperDisplayStyle_, "lmd_cbxWallpaperDisplayStyle",
+                                             {"Center", "Tile", "Stretch"}, kSelectorPlace);
     lmd_cbxWallpaperDisplayStyle_->setToolTip(
         "Select the display mode of the Desktop wallpaper: Center, Tile or Stretch...");
     // Choices made from code are made with the signals blocked and run nothing.

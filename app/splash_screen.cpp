@@ -1,10 +1,10 @@
 #include "app/splash_screen.h"
 
 #include "artwork/artwork.h"
+#include "imager/bitmap_image.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "widgets/panels.h"
-#include "imager/bitmap_image.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -9,9 +9,9 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
-#include "widgets/knob.h"
 #include "imager/imager.h"
 #include "platform/dialogs.h"
+#include "widgets/knob.h"
 
 #include <QTemporaryDir>
 

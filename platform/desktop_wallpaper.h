@@ -21,7 +21,8 @@ enum class WallpaperMode { Center = 0, Tile = 1, Stretch = 2 };
 void ApplyDesktopWallpaper(const std::optional<QString>& file, TCommandRunner& runner = ProcessRunner());
 
 // Stores the mode and applies it to the current wallpaper: 0 on success, 1 for a value outside the three
-// modes (a selector's index -1, say), which changes nothing. Throws EWriteError when the mode cannot be stored.
+// modes (a selector's index -1, say), which changes nothing. Throws EWriteError when the mode cannot be
+// stored.
 int SetWallpaperMode(WallpaperMode mode, TCommandRunner& runner = ProcessRunner());
 
 }  // namespace pixmerge

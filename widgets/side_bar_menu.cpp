@@ -1,10 +1,10 @@
 #include "widgets/side_bar_menu.h"
 
 #include "artwork/artwork.h"
+#include "imager/bitmap_image.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
 #include "widgets/panels.h"
-#include "imager/bitmap_image.h"
 
 #include <qdrawutil.h>
 #include <QLinearGradient>

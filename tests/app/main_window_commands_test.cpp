@@ -4,12 +4,12 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
-#include "widgets/knob.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"
 #include "tests/app/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
+#include "widgets/knob.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "app/main_window.h"
 
+#include "imager/imager.h"
 #include "widgets/knob.h"
 #include "widgets/switch_slider.h"
-#include "imager/imager.h"
 
 #include <gtest/gtest.h>
 

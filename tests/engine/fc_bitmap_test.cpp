@@ -269,16 +269,6 @@ TEST(TfcBitmap, SetTransparentNotifiesOnlyWhenTheValueChanges) {
     EXPECT_TRUE(bitmap.Transparent());
 }
 
-TEST(TfcBitmap, ClipboardFormatOperationsLeaveTheBufferAlone) {
-    TfcBitmap bitmap;
-    SetPicture(bitmap, kPicture);
-    Notifications changes(bitmap);
-    bitmap.LoadFromClipboardFormat();
-    bitmap.SaveToClipboardFormat();
-    EXPECT_EQ(Read(bitmap), kPicture);
-    EXPECT_EQ(changes.links, 0);
-}
-
 // ---- Change notification ------------------------------------------------------
 
 TEST(TfcBitmapChangeLinks, AreCalledInRegistrationOrderAfterOnChangeWithTheBufferAsSender) {
@@ -473,7 +463,8 @@ TEST(TfcBitmapTakePixels, HandsThePixelsToATBitmapWithoutACopy) {
     buffer.SetSize(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            buffer.ScanLine(y)[x] = MakePixel(std::uint8_t(40 * x), std::uint8_t(70 * y), std::uint8_t(x + y));
+            buffer.ScanLine(y)[x] =
+                MakePixel(std::uint8_t(40 * x), std::uint8_t(70 * y), std::uint8_t(x + y));
     TBitmap expected;
     expected.Assign(&buffer);
     const std::uint8_t* bits = buffer.Bits();

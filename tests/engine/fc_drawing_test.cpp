@@ -19,8 +19,8 @@
 namespace pixmerge {
 namespace {
 
-using test::Px;
 using test::Background;
+using test::Px;
 using test::Read;
 using test::Rows;
 using test::SetPicture;
