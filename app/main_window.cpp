@@ -15,6 +15,7 @@
 #include "platform/registry_store.h"
 #include "platform/url_opener.h"
 #include "widgets/controls.h"
+#include "widgets/file_drop.h"
 #include "widgets/fonts.h"
 #include "widgets/knob.h"
 #include "widgets/labels.h"
@@ -39,6 +40,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace pixmerge {
 namespace {
@@ -59,10 +61,12 @@ QWidget* Child(QWidget* parent, const char* name, QRect geometry) {
     return widget;
 }
 
-// A menu entry; the hint shows as its tool tip and status tip.
-QAction* MenuEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint = {}) {
+// A menu entry; the hint shows as its tool tip and status tip, the shortcut beside the caption.
+QAction* MenuEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint = {},
+                   const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
+    action->setShortcut(shortcut);
     if (!hint.isEmpty()) {
         action->setToolTip(hint);
         action->setStatusTip(hint);
@@ -122,6 +126,15 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     BuildImagePanes(lbpImageAdjustmentsMain_);
     BuildAdjustmentGroups(lbpImageAdjustmentsMain_);
     BuildOptionControls(lbpImageAdjustmentsMain_);
+    ResetStyleCombos();
+    // Without a focus window of ours the user is in another program; a window of ours taking the focus
+    // means the user stays in this one.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (!focus)
+            inAnotherProgram_ = true;
+        else if (focus != windowHandle())
+            inAnotherProgram_ = false;
+    });
     PlaceAtScreenCentre();
     BuildStateKeepers();
     // A failing step skips the rest of the start-up steps and the restore; the window opens all the same.
@@ -197,31 +210,35 @@ void TQEV_Pixmerge_Main::BuildMenuBar() {
 
     QMenu* pixmerge = menuStrip_->AddMenu("Pix&merge...", " Pixmerge");
     pixmerge->setObjectName("ahm_mnuPixmerge");
-    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeLoadMainImage", "Load &Main Image", "Load the main image."),
+    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeLoadMainImage", "Load &Main Image", "Load the main image.",
+                      QKeySequence::Open),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::LoadMainImage);
     connect(MenuEntry(pixmerge, "ahm_mnuLoadAlphaBlendingOverlay", "Load &Overlay Image",
-                      "Load the overlay image to be blended with the main image..."),
+                      "Load the overlay image to be blended with the main image...",
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::LoadOverlayImage);
     Divider(pixmerge, "ahm_mnuPixmergeDash1");
     connect(MenuEntry(pixmerge, "ahm_mnuSaveBlendedImageToFile", "&Save Blended Image to File",
-                      "Save the final image to file..."),
+                      "Save the final image to file...", QKeySequence::Save),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::SaveBlendedImage);
     Divider(pixmerge, "ahm_mnuPixmergeDash2");
-    connect(MenuEntry(pixmerge, "ahm_mnuCopyBlendedImageToClipboard", "&Copy Blended Image to Clipboard"),
+    connect(MenuEntry(pixmerge, "ahm_mnuCopyBlendedImageToClipboard", "&Copy Blended Image to Clipboard", {},
+                      QKeySequence::Copy),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::CopyBlendedImage);
     connect(MenuEntry(pixmerge, "ahm_mnuWrapBlendedImageBackToMainImage",
                       "&Wrap Blended Image Back Into Main Image"),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::WrapBlendedImage);
     Divider(pixmerge, "ahm_mnuPixmergeDash3");
-    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeClose", "&Quit"), &QAction::triggered, this, &QWidget::close);
+    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeClose", "&Quit", {}, QKeySequence(Qt::CTRL | Qt::Key_Q)),
+            &QAction::triggered, this, &QWidget::close);
 
     QAction* converter = AHMMainMenu1_->addAction("Image&Converter");
     converter->setObjectName("ahm_mnuImageConverter");
 
     QMenu* help = menuStrip_->AddMenu("&Help", " Help");
     help->setObjectName("ahm_mnuHelp");
-    connect(MenuEntry(help, "ahm_mnuHelpContents", "&Contents"), &QAction::triggered, this,
-            &TQEV_Pixmerge_Main::ShowHelpContents);
+    connect(MenuEntry(help, "ahm_mnuHelpContents", "&Contents", {}, QKeySequence(Qt::Key_F1)),
+            &QAction::triggered, this, &TQEV_Pixmerge_Main::ShowHelpContents);
     Divider(help, "ahm_mnuHelpDash1");
     connect(MenuEntry(help, "ahm_mnuVisitWebsite", "Visit our &website"), &QAction::triggered, this,
             &TQEV_Pixmerge_Main::VisitWebsite);
@@ -257,6 +274,9 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
     imgOverlayImage_->setGeometry(0, 0, 328, 100 - 29);
     imgOverlayImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A picture file dropped on a pane loads as that pane's picture.
+    new TFileDropTarget(mainPane, [this](const QString& path) { LoadMainImageFrom(path); });
+    new TFileDropTarget(overlayPane, [this](const QString& path) { LoadOverlayImageFrom(path); });
 
     // The arrows point at the picture each label names; the strip's labels are sized to their text.
     auto* labelStrip = Child(overlayPane, "LMDBackPanel1", QRect(0, 100 - 29, 328, 29));
@@ -458,7 +478,12 @@ bool TQEV_Pixmerge_Main::event(QEvent* event) {
                                      event->type() == QEvent::WindowActivate;
     if (frameMayHaveChanged && frameGeometry().width() != layoutOuterWidth_)
         LayOutForOuterWidth(frameGeometry().width());
-    if (event->type() == QEvent::WindowActivate) FormActivate();
+    // Coming back from another program keeps what the selectors show; coming back from a window of
+    // this program (its dialogs, message boxes, about box, converter) resets them.
+    if (event->type() == QEvent::WindowActivate) {
+        if (!inAnotherProgram_) FormActivate();
+        inAnotherProgram_ = false;
+    }
     return QWidget::event(event);
 }
 
@@ -469,12 +494,15 @@ void TQEV_Pixmerge_Main::BlendImages() {
     ApplyBlendAmount();
 }
 
-std::unique_ptr<TBitmap> TQEV_Pixmerge_Main::ChooseAndLoadPicture() {
+std::optional<QString> TQEV_Pixmerge_Main::ChoosePictureFile() {
     const auto path = Dialogs().ChooseFileToOpen("Open Bitmap File", "Bitmap (*.bmp)", openImageFolder_);
-    if (!path) return nullptr;
-    openImageFolder_ = QFileInfo(*path).absolutePath();
+    if (path) openImageFolder_ = QFileInfo(*path).absolutePath();
+    return path;
+}
+
+std::unique_ptr<TBitmap> TQEV_Pixmerge_Main::LoadPictureFile(const QString& path) {
     try {
-        return LoadImageFile(path->toStdString(), TLoadOptions{});
+        return LoadImageFile(path.toStdString(), TLoadOptions{});
     } catch (const std::exception& error) {
         ShowErrorBox(error);
         return nullptr;
@@ -482,7 +510,15 @@ std::unique_ptr<TBitmap> TQEV_Pixmerge_Main::ChooseAndLoadPicture() {
 }
 
 void TQEV_Pixmerge_Main::LoadMainImage() {
-    const std::unique_ptr<TBitmap> picture = ChooseAndLoadPicture();
+    if (const auto path = ChoosePictureFile()) LoadMainImageFrom(*path);
+}
+
+void TQEV_Pixmerge_Main::LoadOverlayImage() {
+    if (const auto path = ChoosePictureFile()) LoadOverlayImageFrom(*path);
+}
+
+void TQEV_Pixmerge_Main::LoadMainImageFrom(const QString& path) {
+    const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
     mainPicture_.LoadFromBitmap(*picture);
     imgMainImage_->setPixmap(PixmapOf(mainPicture_));
@@ -490,8 +526,8 @@ void TQEV_Pixmerge_Main::LoadMainImage() {
     ApplyBlendAmount();
 }
 
-void TQEV_Pixmerge_Main::LoadOverlayImage() {
-    const std::unique_ptr<TBitmap> picture = ChooseAndLoadPicture();
+void TQEV_Pixmerge_Main::LoadOverlayImageFrom(const QString& path) {
+    const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
     overlayPicture_.LoadFromBitmap(*picture);
     imgOverlayImage_->setPixmap(PixmapOf(overlayPicture_));

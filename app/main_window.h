@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,9 @@ public:
     void LoadMainImage();
     // A picture file chosen in the open dialog into the overlay picture and the blend bitmap.
     void LoadOverlayImage();
+    // The same for a given file (one dropped on a pane); a failed load shows its error and changes nothing.
+    void LoadMainImageFrom(const QString& path);
+    void LoadOverlayImageFrom(const QString& path);
     // The work bitmap onto the clipboard.
     void CopyBlendedImage();
     // The work bitmap, through the clipboard, into the main picture.
@@ -113,14 +117,18 @@ private:
     void SaveState();
     void FormActivate();
     void PlaceAtScreenCentre();
-    // The open dialog's file, loaded; nothing when the user cancels or the load fails.
-    std::unique_ptr<TBitmap> ChooseAndLoadPicture();
+    // The open dialog's file; nothing when the user cancels.
+    std::optional<QString> ChoosePictureFile();
+    // The file's picture; nothing, after an error box, when it cannot be read.
+    std::unique_ptr<TBitmap> LoadPictureFile(const QString& path);
     // Every knob operation except the blend's, which does not repaint.
     void ApplyKnob(TAdjustment adjustment);
     void Step(TAdjustment adjustment);
     TGroupControls& Group(TAdjustment adjustment);
 
     int layoutOuterWidth_ = 0;
+    // Whether the focus left for another program since this window was last active.
+    bool inAnotherProgram_ = false;
     std::unique_ptr<TFormState> OvcFormState1_;
     std::unique_ptr<TComponentState> OvcComponentState1_;
     bool stateSaved_ = false;

@@ -65,7 +65,11 @@ public:
                               (element == CE_MenuItem ? Qt::AlignLeft : Qt::AlignHCenter);
         painter->setFont(item->font);
         painter->setPen(chosen ? Qt::blue : kNavy);
-        painter->drawText(text, alignment, item->text);
+        // A menu item's text carries its shortcut after a tab; the shortcut sits at the right.
+        const QString caption = item->text.section(u'\t', 0, 0);
+        const QString shortcut = item->text.section(u'\t', 1);
+        painter->drawText(text, alignment, caption);
+        if (!shortcut.isEmpty()) painter->drawText(text, Qt::AlignVCenter | Qt::AlignRight, shortcut);
     }
 };
 
@@ -88,6 +92,7 @@ TSideBarMenu::TSideBarMenu(const QString& title, const QString& sideBarCaption, 
     : QMenu(title, parent), sideBarCaption_(sideBarCaption) {
     StyleMenuWidget(this);
     setContentsMargins(kSideBarWidth, 0, 0, 0);
+    setToolTipsVisible(true);  // the entries' hints
 }
 
 void TSideBarMenu::paintEvent(QPaintEvent* event) {

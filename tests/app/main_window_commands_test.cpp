@@ -22,18 +22,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -322,6 +326,79 @@ TEST_F(MainWindowCommandsTest, QuitClosesTheWindow) {
     window.show();
     Run("ahm_mnuPixmergeClose");
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowCommandsTest, StandardShortcutsRunTheirEntriesAndTheMenusShowHints) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        const char* entry;
+        QKeySequence keys;
+    } shortcuts[] = {
+        {"ahm_mnuPixmergeLoadMainImage", QKeySequence("Ctrl+O")},
+        {"ahm_mnuLoadAlphaBlendingOverlay", QKeySequence("Ctrl+Shift+O")},
+        {"ahm_mnuSaveBlendedImageToFile", QKeySequence("Ctrl+S")},
+        {"ahm_mnuCopyBlendedImageToClipboard", QKeySequence("Ctrl+C")},
+        {"ahm_mnuHelpContents", QKeySequence("F1")},
+        {"ahm_mnuPixmergeClose", QKeySequence("Ctrl+Q")},  // last: it closes the window
+    };
+    for (const auto& test : shortcuts) {
+        SCOPED_TRACE(test.entry);
+        EXPECT_EQ(Entry(test.entry).shortcut(), test.keys);
+        QSignalSpy triggered(&Entry(test.entry), &QAction::triggered);
+        QTest::keySequence(&window, test.keys);
+        EXPECT_EQ(triggered.count(), 1);
+    }
+    EXPECT_FALSE(window.isVisible());
+    for (const char* menu : {"ahm_mnuPixmerge", "ahm_mnuHelp"})
+        EXPECT_TRUE(window.findChild<QMenu*>(menu)->toolTipsVisible()) << menu;
+}
+
+// Drags one local file (or a text) onto a pane and drops it there; whether the pane highlighted itself.
+bool DragAndDrop(QWidget& pane, QMimeData& data) {
+    const QPoint centre = pane.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &enter);
+    const auto* highlight = pane.findChild<QFrame*>(pane.objectName() + "DropHighlight");
+    const bool highlighted = highlight && highlight->isVisibleTo(&pane);
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &drop);
+    EXPECT_FALSE(highlight && highlight->isVisibleTo(&pane)) << "the highlight goes with the drop";
+    return highlighted;
+}
+
+TEST_F(MainWindowCommandsTest, AFileDroppedOnAPaneLoadsAsItsPicture) {
+    QWidget& mainPane = *window.findChild<QWidget*>("LMDSplitterPane2");
+    QWidget& overlayPane = *window.findChild<QWidget*>("LMDSplitterPane1");
+    const auto files = [this](std::initializer_list<const char*> names) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const char* name : names)
+            urls << QUrl::fromLocalFile(Path(name));
+        data->setUrls(urls);
+        return std::unique_ptr<QMimeData>(data);
+    };
+
+    EXPECT_TRUE(DragAndDrop(mainPane, *files({"main.bmp"})));
+    EXPECT_TRUE(SamePixels(window.MainPicture(), mainFile));
+    EXPECT_TRUE(SamePixels(WorkBitmap(), mainFile));
+    EXPECT_TRUE(DragAndDrop(overlayPane, *files({"overlay.png"})));
+    EXPECT_TRUE(SamePixels(window.OverlayPicture(), overlayFile));
+    EXPECT_TRUE(SamePixels(window.BlendedImage().Core().BitmapOptions().AlphaBlend().Bitmap(), overlayFile));
+
+    // Two files or a text are not taken; a file that cannot be read shows its error and changes nothing.
+    QMimeData text;
+    text.setText(Path("main.bmp"));
+    EXPECT_FALSE(DragAndDrop(overlayPane, text));
+    EXPECT_FALSE(DragAndDrop(overlayPane, *files({"main.bmp", "overlay.png"})));
+    EXPECT_TRUE(SamePixels(window.OverlayPicture(), overlayFile));
+    std::ofstream(Path("broken.png").toStdString()) << "not a picture";
+    EXPECT_TRUE(DragAndDrop(mainPane, *files({"broken.png"})));
+    EXPECT_TRUE(SamePixels(window.MainPicture(), mainFile));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("broken.png"));
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
     EXPECT_FALSE(Control<QCheckBox>("lmd_chkSetAsDesktopWallpaper").isChecked());
     EXPECT_TRUE(Control<QWidget>("lmd_gbWallpaperDisplayStyle").isHidden());
     EXPECT_EQ(Control<QComboBox>("lmd_cbxWallpaperDisplayStyle").currentText(), "Center");
+    // Before any activation: the selectors show what activation shows, without applying it.
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxBitmapDrawStyle").currentText(), "Normal");
+    EXPECT_EQ(Control<QComboBox>("lmd_cbxFlipImage").currentText(), "Don't Flip");
     // The start-up copies the blended image's hint to its caption strip.
     EXPECT_EQ(Control<QWidget>("elBlendedImagePointer").toolTip(), window.BlendedImage().toolTip());
 
@@ -162,6 +165,30 @@ TEST_F(MainWindowTest, ActivationShowsNormalAndDontFlipWithoutApplyingThem) {
     EXPECT_EQ(Control<QComboBox>("lmd_cbxFlipImage").currentText(), "Don't Flip");
     EXPECT_EQ(Control<QComboBox>("lmd_cbxWallpaperDisplayStyle").currentText(), "Center");
     EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsStretch);
+}
+
+TEST_F(MainWindowTest, ComingBackFromAnotherProgramKeepsTheSelectorsFromAnOwnWindowResetsThem) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto& flip = Control<QComboBox>("lmd_cbxFlipImage");
+    flip.setCurrentIndex(1);
+    ASSERT_TRUE(Options().HorizontallyFlipped());
+
+    // The focus leaves the program (no focus window of ours), then comes back.
+    emit qGuiApp->focusWindowChanged(nullptr);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activate);
+    EXPECT_EQ(flip.currentText(), "Flip Horizontally");
+
+    QWidget ownWindow;
+    ownWindow.show();
+    ownWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ownWindow));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(flip.currentText(), "Don't Flip");
+    EXPECT_TRUE(Options().HorizontallyFlipped());  // shown, not applied
 }
 
 TEST_F(MainWindowTest, TurningAKnobReachesTheSettingAndThePixels) {
