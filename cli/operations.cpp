@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -91,12 +92,13 @@ OperationKind OneInteger(std::string usage, void (TfcBitmap::*operation)(int), i
             }};
 }
 
-// An operation with a colour R,G,B.
-OperationKind ThreeChannels(std::string usage, void (TfcBitmap::*operation)(int, int, int)) {
-    return {std::move(usage), [operation](const Arguments& args) {
+// An operation with three whole numbers R,G,B, each in [low, high].
+OperationKind ThreeChannels(std::string usage, void (TfcBitmap::*operation)(int, int, int), int low,
+                            int high) {
+    return {std::move(usage), [=](const Arguments& args) {
                 args.ExpectCount(3, 3);
-                const int red = args.Integer(0, 0, 255), green = args.Integer(1, 0, 255),
-                          blue = args.Integer(2, 0, 255);
+                const int red = args.Integer(0, low, high), green = args.Integer(1, low, high),
+                          blue = args.Integer(2, low, high);
                 return std::function<void(TfcBitmap&)>(
                     [=](TfcBitmap& bitmap) { (bitmap.*operation)(red, green, blue); });
             }};
@@ -132,8 +134,10 @@ const std::map<std::string, OperationKind>& Kinds() {
         {"lightness", OneInteger("lightness:N  lighten (N > 0) or darken (N < 0); 256 is white",
                                  &TfcBitmap::Lightness, -kMaxAmount, kMaxAmount)},
         {"colorize", ThreeChannels("colorize:R,G,B  add R-192, G-192, B-192 (the key colour is kept)",
-                                   &TfcBitmap::Colorize)},
-        {"tint", ThreeChannels("tint:R,G,B  add R, G and B to the channels", &TfcBitmap::Tint)},
+                                   &TfcBitmap::Colorize, 0, 255)},
+        {"tint",
+         ThreeChannels("tint:R,G,B  add R, G and B to the channels (a negative offset darkens)",
+                       &TfcBitmap::Tint, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())},
         {"saturation", OneInteger("saturation:N  256 keeps the colours, 0 gives gray", &TfcBitmap::Saturation,
                                   0, kMaxAmount)},
         {"invert", Plain("invert  every channel c becomes 255 - c", &TfcBitmap::Invert)},

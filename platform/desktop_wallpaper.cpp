@@ -47,17 +47,39 @@ WallpaperMode StoredMode(const TRegistryStore& key) {
     return value == "1" ? WallpaperMode::Tile : value == "2" ? WallpaperMode::Stretch : WallpaperMode::Center;
 }
 
-// A copy of file in the user's wallpaper folder, named after its content so that desktops that cache images
-// by name see a new picture; nothing when it cannot be made.
-std::optional<QString> ContentNamedCopy(const QString& file) {
+// The first 16 hex digits of the SHA-256 of the file's content; nothing when it cannot be read.
+std::optional<QString> ShortContentHash(const QString& file) {
     QFile in(file);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in)) return std::nullopt;
-    const QString suffix = QFileInfo(file).suffix();
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// A copy of file in the user's wallpaper folder, named after the file and its content ("name-<hash>.ext"):
+// a person recognises it, and desktops that cache images by name see a new picture. Nothing when it cannot
+// be made.
+std::optional<QString> NamedCopy(const QString& file) {
+    const std::optional<QString> hash = ShortContentHash(file);
+    if (!hash) return std::nullopt;
+    const QFileInfo info(file);
+    const QString suffix = info.suffix();
     const QString folder = UserWallpaperFolder();
-    const QString copy = folder + u'/' + hash.result().toHex() + (suffix.isEmpty() ? "" : u'.' + suffix);
+    const QString copy =
+        folder + u'/' + info.completeBaseName() + u'-' + *hash + (suffix.isEmpty() ? "" : u'.' + suffix);
     if (QFileInfo::exists(copy) || (QDir().mkpath(folder) && QFile::copy(file, copy))) return copy;
     return std::nullopt;
+}
+
+// Removes previous when it is a copy that NamedCopy made, as made (in the user's wallpaper folder, its name
+// ending in the hash of its content), other than current. Anything else may be the user's own file.
+void RemovePreviousCopy(const QString& previous, const QString& current) {
+    const QFileInfo info(previous);
+    if (!info.isFile() || info.isSymLink() ||
+        info.canonicalFilePath() == QFileInfo(current).canonicalFilePath() ||
+        info.dir().canonicalPath() != QDir(UserWallpaperFolder()).canonicalPath())
+        return;
+    const std::optional<QString> hash = ShortContentHash(previous);
+    if (hash && info.completeBaseName().endsWith(u'-' + *hash)) QFile::remove(previous);
 }
 
 QString FileUri(const QString& file) {
@@ -210,14 +232,16 @@ void ApplyDesktopWallpaper(const std::optional<QString>& file, TCommandRunner& r
     const TDesktop desktop = RunningDesktop();
     if (desktop == TDesktop::Unknown) return;
     TRegistryStore key = DesktopKey();
+    const QString previous = key.ReadString("Desktop", "Wallpaper", "");
     std::optional<QString> copy;
     if (file) {
-        copy = ContentNamedCopy(*file);
+        copy = NamedCopy(*file);
         if (!copy) return;
         key.WriteString("Desktop", "Wallpaper", *copy);
     }
-    Apply(desktop, {copy.value_or(QString()), key.ReadString("Desktop", "Wallpaper", ""), StoredMode(key)},
-          runner);
+    Apply(desktop, {copy.value_or(QString()), copy.value_or(previous), StoredMode(key)}, runner);
+    // The desktop has been given the new copy, so the one before it is no longer needed.
+    if (copy) RemovePreviousCopy(previous, *copy);
 }
 
 int SetWallpaperMode(WallpaperMode mode, TCommandRunner& runner) {

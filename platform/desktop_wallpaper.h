@@ -15,8 +15,9 @@ namespace pixmerge {
 // How the wallpaper fills the desktop; the values are those stored and the items of the wallpaper selectors.
 enum class WallpaperMode { Center = 0, Tile = 1, Stretch = 2 };
 
-// Makes a copy of file, named after its content, in the user's wallpaper folder, remembers the copy and
-// applies it with the stored mode. Without a file, applies the stored mode to the current wallpaper. Throws
+// Makes a copy of file in the user's wallpaper folder, named after the file and its content, remembers the
+// copy, applies it with the stored mode, and then removes the copy remembered before (only a copy made here,
+// unchanged, in that folder). Without a file, applies the stored mode to the current wallpaper. Throws
 // EWriteError when the copy cannot be remembered.
 void ApplyDesktopWallpaper(const std::optional<QString>& file, TCommandRunner& runner = ProcessRunner());
 

@@ -48,6 +48,31 @@ int Size(qint64 value) {
     return int(std::clamp<qint64>(value, 0, QWIDGETSIZE_MAX));
 }
 
+// The top strip of a window's frame, by which the user moves it, and how much of its width must be on one
+// screen for that: enough to take hold of, not a corner.
+constexpr int kTitleBarHeight = 30;
+constexpr int kGrabWidth = 100;
+
+// Whether a window whose frame has this top-left corner and width has its title bar within reach on some
+// screen's available area.
+bool TitleBarWithinReach(QPoint topLeft, int width) {
+    const QRect titleBar(topLeft, QSize(width, kTitleBarHeight));
+    const int needed = std::min(width, kGrabWidth);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+        const QRect visible = titleBar & screen->availableGeometry();
+        return visible.height() == kTitleBarHeight && visible.width() >= needed;
+    });
+}
+
+// Where a window of this size stands centred on the primary screen's available area; one larger than the
+// area keeps its top-left corner on it.
+QPoint CentredOnPrimaryScreen(QSize size) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint centred = available.center() - QRect(QPoint(), size).center();
+    return {std::max(centred.x(), available.left()), std::max(centred.y(), available.top())};
+}
+
 }  // namespace
 
 TFormState::TFormState(QWidget& form, const QString& file, const QString& section, qint32 color)
@@ -100,8 +125,11 @@ void TFormState::RestoreFrom(const TProfileFile& settings) {
         }
         // Wayland does not let a window place itself.
         if (left < right && !QGuiApplication::platformName().startsWith("wayland")) {
-            form_.move(Coordinate(left), Coordinate(top));
             if (resizable) form_.resize(Size(right - left), Size(bottom - top));
+            // A place saved with other screens, or at another scale factor, can be out of reach now.
+            const QPoint place(Coordinate(left), Coordinate(top));
+            form_.move(TitleBarWithinReach(place, form_.width()) ? place
+                                                                 : CentredOnPrimaryScreen(form_.size()));
         }
     }
 

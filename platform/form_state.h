@@ -25,7 +25,9 @@ public:
     // maximised state takes effect when it is shown. Nothing is applied when the file was written at
     // another screen resolution. A window whose minimum and maximum sizes are equal keeps its size. The
     // placement is kept within what a window's geometry can hold: coordinates and sizes up to
-    // QWIDGETSIZE_MAX (whatever the numbers stored).
+    // QWIDGETSIZE_MAX (whatever the numbers stored). A stored place that leaves the title bar (the top
+    // strip of the frame) out of reach on every screen's available area is not taken: the window, at the
+    // stored size, is centred on the primary screen instead.
     void Restore();
     // The same from settings, this keeper's file as read.
     void RestoreFrom(const TProfileFile& settings);

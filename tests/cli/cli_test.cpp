@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +161,8 @@ TEST_F(PixmergeCommand, EveryOperationMatchesTheEngine) {
         {"lightness:-70", [](TfcBitmap& b) { b.Lightness(-70); }},
         {"colorize:255,0,192", [](TfcBitmap& b) { b.Colorize(255, 0, 192); }},
         {"tint:127,0,30", [](TfcBitmap& b) { b.Tint(127, 0, 30); }},
+        {"tint:-60,300,-7", [](TfcBitmap& b) { b.Tint(-60, 300, -7); }},
+        {"tint:-2147483648,2147483647,-1", [](TfcBitmap& b) { b.Tint(INT_MIN, INT_MAX, -1); }},
         {"saturation:512", [](TfcBitmap& b) { b.Saturation(512); }},
         {"invert", [](TfcBitmap& b) { b.Invert(); }},
         {"contrast:-100", [](TfcBitmap& b) { b.Contrast(-100); }},
@@ -325,6 +328,7 @@ TEST_F(PixmergeCommand, ErrorsExitWithStatus2AndLeaveOutputAlone) {
         {"bad number", "apply " + Quote(input) + " " + Quote(output) + " resize:12x,4"},
         {"too few arguments", "apply " + Quote(input) + " " + Quote(output) + " mask:1,2"},
         {"out of range", "apply " + Quote(input) + " " + Quote(output) + " keycolor:256,0,0"},
+        {"tint beyond 32 bits", "apply " + Quote(input) + " " + Quote(output) + " tint:0,-2147483649,0"},
         {"unreadable input", "apply " + Quote(Path("missing.bmp")) + " " + Quote(output) + " resize:2,2"},
         {"unknown input extension", "apply " + Quote(unknownExtension) + " " + Quote(output)},
         {"not a bitmap", "apply " + Quote(output) + " " + Quote(output) + " resize:2,2"},

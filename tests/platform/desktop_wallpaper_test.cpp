@@ -1,7 +1,7 @@
 // The desktop wallpaper: the command lines each desktop's tool gets for every mode, with a new file and for a
-// change of mode only; the content-named copy and the remembered file; the stored mode; and real runs of
-// gsettings, xfconf-query (on a private session bus) and feh (on a virtual X server) where they are
-// installed.
+// change of mode only; the copy named after the file and its content, the one copy kept, and the remembered
+// file; the stored mode; and real runs of gsettings, xfconf-query (on a private session bus) and feh (on a
+// virtual X server) where they are installed.
 
 #include "platform/desktop_wallpaper.h"
 #include "platform/profile_file.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -428,33 +429,97 @@ TEST_F(DesktopWallpaperTest, NothingHappensWithoutADesktopAFileOrARememberedOne)
     }
 }
 
-TEST_F(DesktopWallpaperTest, AppliesACopyNamedAfterTheContent) {
+// Each save leaves one copy in the wallpaper folder, "<name>-<first 16 hex digits of its SHA-256>.<ext>":
+// the same file again keeps its copy, another file or new content in the same file replaces it.
+TEST_F(DesktopWallpaperTest, KeepsOneCopyNamedAfterTheFileAndItsContent) {
     SetDesktop("", ":0");
-    const QString first = Picture("first.bmp", "BM same");
-    const QString again = Picture("again.bmp", "BM same");
-    const QString other = Picture("other.BMP", "BM other");
-    QStringList copies;
-    for (const QString& picture : {first, again, other, first}) {
-        runner.commands.clear();
-        ApplyDesktopWallpaper(picture, runner);
-        copies << ReadValue("Wallpaper");
-        EXPECT_EQ(runner.commands, QStringList("feh --bg-center -- " + copies.last()));
+    const QString folder = dir.filePath("data/backgrounds");
+    const auto copyName = [](const QString& name, const QString& extension, const QByteArray& bytes) {
+        const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        return name + u'-' + QString::fromLatin1(hash.left(16)) + extension;
+    };
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QString copy;
+    } saves[] = {
+        {"first.bmp", "BM first", copyName("first", ".bmp", "BM first")},
+        {"first.bmp", "BM first", copyName("first", ".bmp", "BM first")},
+        {"second.v2.BMP", "BM first", copyName("second.v2", ".BMP", "BM first")},
+        {"second.v2.BMP", "BM changed", copyName("second.v2", ".BMP", "BM changed")},
+        {"plain", "BM plain", copyName("plain", "", "BM plain")},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.copy.toStdString());
+        runner.Clear();
+        ApplyDesktopWallpaper(Picture(save.file, save.bytes), runner);
+        EXPECT_EQ(ReadValue("Wallpaper"), folder + u'/' + save.copy);
+        EXPECT_EQ(runner.commands, QStringList("feh --bg-center -- " + ReadValue("Wallpaper")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList(save.copy));
+        QFile copy(ReadValue("Wallpaper"));
+        EXPECT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), save.bytes);
     }
-    EXPECT_EQ(copies[0], copies[1]);
-    EXPECT_EQ(copies[0], copies[3]);
-    EXPECT_NE(copies[0], copies[2]);
-    EXPECT_TRUE(copies[0].startsWith(dir.filePath("data/backgrounds/")) && copies[0].endsWith(".bmp"));
-    EXPECT_TRUE(copies[2].endsWith(".BMP"));
-    EXPECT_EQ(QDir(dir.filePath("data/backgrounds")).entryList(QDir::Files).size(), 2);
-    for (const auto& [original, copy, bytes] : {std::tuple(first, copies[0], "BM same"),
-                                                {again, copies[0], "BM same"},
-                                                {other, copies[2], "BM other"}}) {
-        for (const QString& file : {original, copy}) {
-            QFile in(file);
-            EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-            EXPECT_EQ(in.readAll(), bytes) << file.toStdString();
-        }
+}
+
+// The copy remembered before goes only when it is one the program made, unchanged, in the wallpaper
+// folder; a user's own file stays, whatever its name and wherever it is.
+TEST_F(DesktopWallpaperTest, RemovesNothingButTheCopyMadeBefore) {
+    SetDesktop("", ":0");
+    const QString folder = dir.filePath("data/backgrounds");
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(dir.filePath("elsewhere")));
+    // A file of the name a copy of "BM mine" saved as holiday.bmp would have.
+    const QString copyShaped =
+        "holiday-" + QCryptographicHash::hash("BM mine", QCryptographicHash::Sha256).toHex().left(16) +
+        ".bmp";
+    const struct {
+        const char* name;
+        std::function<QString()> previous;  // makes the file remembered before the save
+        bool removed;
+    } cases[] = {
+        {"the copy made before",
+         [&] {
+             ApplyDesktopWallpaper(Picture("holiday.bmp", "BM mine"), runner);
+             return ReadValue("Wallpaper");
+         },
+         true},
+        {"a user's file in the folder", [&] { return Picture("data/backgrounds/holiday.bmp", "BM mine"); },
+         false},
+        {"a user's file named like a copy of other content",
+         [&] { return Picture("data/backgrounds/" + copyShaped, "BM changed"); }, false},
+        {"a copy-shaped file outside the folder",
+         [&] { return Picture("elsewhere/" + copyShaped, "BM mine"); }, false},
+        {"a link in the folder to a user's file",
+         [&] {
+             const QString link = folder + u'/' + copyShaped;
+             EXPECT_TRUE(QFile::link(Picture("mine.bmp", "BM mine"), link));
+             return link;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString previous = c.previous();
+        WriteValue("Wallpaper", previous);
+        ApplyDesktopWallpaper(Picture("new.bmp", "BM new"), runner);
+        EXPECT_NE(ReadValue("Wallpaper"), previous);
+        EXPECT_TRUE(QFile::exists(ReadValue("Wallpaper")));
+        EXPECT_EQ(QFileInfo::exists(previous), !c.removed);
+        for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::System))
+            QFile::remove(folder + u'/' + file);
     }
+}
+
+// A change of mode alone applies the remembered copy and leaves it in place.
+TEST_F(DesktopWallpaperTest, AChangeOfModeRemovesNothing) {
+    SetDesktop("", ":0");
+    ApplyDesktopWallpaper(Picture("picture.bmp", "BM picture"), runner);
+    const QString copy = ReadValue("Wallpaper");
+    EXPECT_EQ(SetWallpaperMode(WallpaperMode::Tile, runner), 0);
+    ApplyDesktopWallpaper(std::nullopt, runner);
+    EXPECT_EQ(ReadValue("Wallpaper"), copy);
+    EXPECT_EQ(QDir(dir.filePath("data/backgrounds")).entryList(QDir::Files),
+              QStringList(QFileInfo(copy).fileName()));
 }
 
 TEST_F(DesktopWallpaperTest, AFileThatCannotBeRememberedIsNotApplied) {

@@ -26,12 +26,14 @@ constexpr int kStretch = 2, kTile = 3, kProportional = 4;
 
 class MainWindowStateTest : public testing::Test {
 protected:
-    // An application of their own: the other tests of this program expect none.
+    // An application of their own, which the other tests of this program expect none of, on two screens:
+    // the primary one at 0,0 of 800 by 600, and one of 640 by 480 at 800,100, to its right and lower.
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
+        static int argc = 3;
         static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
+        static char platform[] = "-platform";
+        static char screens[] = "offscreen:configfile=" PIXMERGE_PLATFORM_FIXTURES "/two-screens.json";
+        static char* argv[] = {name, platform, screens, nullptr};
         application = new QApplication(argc, argv);
     }
 
@@ -168,23 +170,24 @@ TEST_F(MainWindowStateTest, RestorePlacesTheWindow) {
          {40, 30},
          Qt::WindowMinimized},
         // Edges near the ends of int: a right edge past them still counts as right of the left one, and
-        // the window stays within what its geometry can hold (16777215, QWIDGETSIZE_MAX, either way).
-        {"left at the end of int", "NormalPos=2147483647,-2147483648\n", {16777215, -16777215}},
+        // the window stays within what its geometry can hold (16777215, QWIDGETSIZE_MAX, either way). Such
+        // a place is off the screens, so the window is centred on the primary one, its corner kept on it.
+        {"left at the end of int", "NormalPos=2147483647,-2147483648\n", {250, 200}},
         {"resizable, across the whole of int",
          "NormalPos=-2147483648,-2147483648,2147483647,2147483647\n",
-         {-16777215, -16777215},
+         {0, 0},
          {},
          true,
          {16777215, 16777215}},
         {"resizable, wider than int",
          "NormalPos=-2147483648,0,2147483647,100\n",
-         {-16777215, 0},
+         {0, 250},
          {},
          true,
          {16777215, 100}},
         {"resizable, one pixel at the end of int",
          "NormalPos=2147483646,0,2147483647,100\n",
-         {16777215, 0},
+         {399, 250},
          {},
          true,
          {1, 100}},
@@ -199,6 +202,48 @@ TEST_F(MainWindowStateTest, RestorePlacesTheWindow) {
         EXPECT_EQ(window.pos(), c.pos);
         EXPECT_EQ(window.size(), c.size);
         EXPECT_EQ(window.windowState(), c.state);
+    }
+}
+
+// The title bar is the top 30 pixels of the frame; a place is kept when at least 100 pixels of its width
+// (or all of it, when narrower) lie on one screen. Otherwise the window, of the size restored, stands in the
+// middle of the primary screen.
+TEST_F(MainWindowStateTest, RestoreKeepsTheTitleBarWithinReach) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const QPoint centred(250, 200);  // a 300 by 200 window
+    const struct {
+        const char* name;
+        QByteArray normalPos;
+        QPoint pos;
+        QSize size = {300, 200};
+        bool resizable = false;
+    } cases[] = {
+        {"on the primary screen", "200,150", {200, 150}},
+        {"on the second screen", "1000,300", {1000, 300}},
+        {"at the bottom-right corner of the second screen", "1140,550", {1140, 550}},
+        {"partly off to the left", "-150,300", {-150, 300}},
+        {"across both screens", "650,300", {650, 300}},
+        {"a corner 68 pixels wide on the screen", "-232,400", centred},
+        {"fully off every screen", "3000,2000", centred},
+        {"title bar above the top", "200,-20", centred},
+        {"title bar below the bottom", "200,580", centred},
+        {"title bar above the second screen, beside the primary one", "900,50", centred},
+        {"narrower than the grip, whole on the screen", "770,0,790,100", {770, 0}, {20, 100}, true},
+        {"narrower than the grip, half on the screen", "790,0,810,100", {390, 250}, {20, 100}, true},
+        {"resizable, larger than the screen, off it", "5000,0,6000,900", {0, 0}, {1000, 900}, true},
+        {"resizable, larger than the screen, on it", "10,20,1010,920", {10, 20}, {1000, 900}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        c.resizable ? window.resize(300, 200) : window.setFixedSize(300, 200);
+        window.move(40, 30);
+        Restore(window, "NormalPos=" + c.normalPos + "\n");
+        EXPECT_EQ(window.pos(), c.pos);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(window.frameGeometry().topLeft(), c.pos);
+        EXPECT_EQ(window.size(), c.size);
     }
 }
 
