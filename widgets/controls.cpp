@@ -4,7 +4,19 @@
 #include "widgets/fonts.h"
 #include "widgets/panels.h"
 
+#include <qdrawutil.h>
+#include <QFocusEvent>
+#include <QPainter>
+
+#include <algorithm>
+
 namespace pixmerge {
+namespace {
+
+// The edge, a pixel of space, the focus ring and another pixel.
+constexpr int kInset = 4;
+
+}  // namespace
 
 QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
     auto* box = new TInsetGroupBox(caption, parent);
@@ -40,13 +52,55 @@ QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items,
     return combo;
 }
 
-QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* button = new QPushButton(caption, parent);
+TShadowButton::TShadowButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+QRect TShadowButton::ContentRect() const {
+    return rect().marginsRemoved(QMargins(kInset, kInset, kInset, kInset));
+}
+
+QSize TShadowButton::sizeHint() const {
+    return fontMetrics().size(Qt::TextShowMnemonic, text()) + QSize(2 * kInset, 2 * kInset);
+}
+
+void TShadowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool pressed = isDown();
+    if (!isEnabled()) {
+        painter.setOpacity(0.5);
+    } else if (pressed || underMouse()) {
+        // Translucent, so the picture behind still shows through.
+        QPalette edges;
+        edges.setColor(QPalette::Light, QColor(255, 255, 255, 170));
+        edges.setColor(QPalette::Dark, QColor(0, 0, 0, 170));
+        const QBrush face(pressed ? QColor(0, 0, 0, 50) : QColor(255, 255, 255, 40));
+        qDrawShadePanel(&painter, rect(), edges, pressed, 1, &face);
+    }
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(ContentRect().translated(pressed ? QPoint(1, 1) : QPoint()),
+                     Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (hasFocus() && keyboardFocus_) {
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+}
+
+void TShadowButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+TShadowButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* button = new TShadowButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setFlat(true);
     button->setFont(PixelFont(TTypeface::Sans, 11));
     SetColour(button, QPalette::ButtonText, Qt::white);
+    const int side = (std::max(0, button->sizeHint().width() - geometry.width()) + 1) / 2;
+    button->setGeometry(geometry.adjusted(-side, 0, side, 0));
     return button;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The windows' standard controls, made in one style: inset group boxes with
 // aqua captions, check boxes with the box to the right of the text, yellow
-// selectors with blue text, and flat buttons with white text.
+// selectors with blue text, and shadow buttons with white text.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,32 @@ QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption
 // Sized to its text; the geometry gives its place.
 QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry);
-QPushButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry);
+
+// White text on a transparent face that still reads as a button: under the
+// pointer a light face with a raised edge, pressed a sunken one, and a dotted
+// ring when the keyboard brings the focus to it. A click does not take the focus.
+class TShadowButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TShadowButton(const QString& caption, QWidget* parent = nullptr);
+
+    // Where the caption is drawn, inside the edge and the focus ring.
+    QRect ContentRect() const;
+    // The caption with room for the edge and the focus ring.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // Not the focus a window gives its first control when it opens.
+    bool keyboardFocus_ = false;
+};
+
+// A caption wider than the designed geometry widens it evenly about its centre.
+TShadowButton* ShadowButton(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 
 // A user's click runs the operation twice, as a click and as a change; a change
 // made from code runs it once, unless the signals are blocked.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace pixmerge {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 constexpr int kTicks = 11;
 constexpr int kTickLength = 4;
 constexpr int kTickGap = 3;
+// Pixels around the centre where a drag does not turn the knob.
+constexpr double kCentreDeadZone = 4;
 
 double Radians(double degrees) {
     return degrees * std::numbers::pi / 180;
@@ -56,8 +59,8 @@ void TiKnob::SetRange(double minimum, double maximum) {
 }
 
 QString TiKnob::DisplayText() const {
-    // nearbyint rounds ties to even; the cast turns -0 into 0.
-    return QString::number(static_cast<long long>(std::nearbyint(position_)));
+    // The cast truncates toward zero, and a whole number has no "-0".
+    return QString::number(static_cast<long long>(position_));
 }
 
 QSize TiKnob::sizeHint() const {
@@ -79,6 +82,12 @@ double TiKnob::AngleOf(double position) const {
     const double span = maximum_ - minimum_;
     const double fraction = span > 0 ? (position - minimum_) / span : 0;
     return kSweepDegrees * (fraction - 0.5);
+}
+
+std::optional<double> TiKnob::PointerAngle(QPointF point) const {
+    const QPointF offset = point - BodyRect().center();
+    if (std::hypot(offset.x(), offset.y()) < kCentreDeadZone) return std::nullopt;
+    return std::atan2(offset.x(), -offset.y()) * 180 / std::numbers::pi;
 }
 
 void TiKnob::paintEvent(QPaintEvent*) {
@@ -140,16 +149,18 @@ void TiKnob::wheelEvent(QWheelEvent* event) {
 void TiKnob::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     turning_ = true;
+    dragAngle_ = PointerAngle(event->position());
 }
 
 void TiKnob::mouseMoveEvent(QMouseEvent* event) {
     if (!turning_) return;
-    const QPointF offset = event->position() - BodyRect().center();
-    if (offset.isNull()) return;
-    // Clockwise from the top; a pointer in the gap holds the nearer end.
-    const double angle = std::atan2(offset.x(), -offset.y()) * 180 / std::numbers::pi;
-    const double fraction = std::clamp(angle / kSweepDegrees + 0.5, 0.0, 1.0);
-    SetPosition(minimum_ + fraction * (maximum_ - minimum_));
+    // Taken before the change: its handlers may run the next move.
+    const std::optional<double> previous = std::exchange(dragAngle_, PointerAngle(event->position()));
+    if (!previous || !dragAngle_) return;
+    // The knob turns as far as the pointer turned, the shorter way round; it
+    // stops at an end and turns back as soon as the pointer does.
+    const double degrees = std::remainder(*dragAngle_ - *previous, 360.0);
+    SetPosition(position_ + degrees / kSweepDegrees * (maximum_ - minimum_));
 }
 
 void TiKnob::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,9 +2,12 @@
 // TiKnob: a rotary knob with a floating-point position kept within its range.
 // Unlike the other controls, setting its position from code raises
 // positionChanged as a user's turn does. Turned by dragging around its centre,
-// the wheel and the keys (arrows 0.1, page keys 1); shows its position rounded.
+// the wheel and the keys (arrows 0.1, page keys 1). Shows the whole number its
+// position stands for, truncated toward zero as the settings take it.
 
 #include <QWidget>
+
+#include <optional>
 
 namespace pixmerge {
 
@@ -23,7 +26,7 @@ public:
     // Swaps reversed bounds and pulls the position into the new range.
     void SetRange(double minimum, double maximum);
 
-    // The position without decimals, rounded to the nearest (ties to even).
+    // The position truncated toward zero, without decimals and never "-0".
     QString DisplayText() const;
 
     QSize sizeHint() const override;
@@ -52,11 +55,16 @@ private:
     QRectF BodyRect() const;
     // Clockwise angle from the top, -kSweepDegrees / 2 at the minimum.
     double AngleOf(double position) const;
+    // The pointer's clockwise angle from the top around the centre; none near
+    // the centre, where the angle jumps with every pixel.
+    std::optional<double> PointerAngle(QPointF point) const;
 
     double position_ = 0;
     double minimum_ = 0;
     double maximum_ = 100;
     bool turning_ = false;
+    // The pointer's angle at the last move of a drag.
+    std::optional<double> dragAngle_;
 };
 
 }  // namespace pixmerge

@@ -106,8 +106,13 @@ TEST_F(MainWindowTest, TheImageAreaAndTheRowAreCentredOnTheOuterWidth) {
     for (const auto& [name, left] : lefts)
         EXPECT_EQ(Control<QWidget>(name).x(), left) << name;
     EXPECT_EQ(Control<QWidget>("lmd_gbSponge").geometry(), QRect(566, 338, 100, 110));
-    // The check boxes and the wrap button keep their places.
-    EXPECT_EQ(Control<QWidget>("vr_sbtnWrapBlendedImageToMainImage").geometry(), QRect(281, 455, 150, 26));
+    // The wrap button keeps its place: its designed top and centre, widened about the centre to fit its
+    // caption.
+    const QRect wrap = Control<QWidget>("vr_sbtnWrapBlendedImageToMainImage").geometry();
+    const QRect designed(281, 455, 150, 26);
+    EXPECT_EQ(wrap.center(), designed.center());
+    EXPECT_EQ(wrap.top(), designed.top());
+    EXPECT_EQ(wrap.height(), designed.height());
 
     // Once shown, the layout follows the frame the window really has.
     window.show();

@@ -1,5 +1,5 @@
 // The knob: its position kept in range and fractional, the keys, the wheel and
-// a drag around the centre turning it, the rounded display text, the signal
+// a drag around the centre turning it, the truncated display text, the signal
 // raised for code changes too, and what a screen reader sees and sets.
 
 #include "widgets/knob.h"
@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace pixmerge {
@@ -25,11 +27,23 @@ protected:
         knob.SetRange(0, 255);
     }
 
-    double Turn(QPoint from, QPoint to) {
-        QTest::mousePress(&knob, Qt::LeftButton, {}, from);
-        QTest::mouseMove(&knob, to);
-        QTest::mouseRelease(&knob, Qt::LeftButton, {}, to);
-        return knob.Position();
+    // The point 40 pixels from the centre at a clockwise angle from the top.
+    static QPoint At(double degrees) {
+        const double radians = degrees * std::numbers::pi / 180;
+        return QPointF(50 + 40 * std::sin(radians), 50 - 40 * std::cos(radians)).toPoint();
+    }
+
+    // Presses at the first angle, moves through the others and releases at the
+    // last; the positions after each move.
+    std::vector<double> Drag(const std::vector<double>& degrees) {
+        QTest::mousePress(&knob, Qt::LeftButton, {}, At(degrees.front()));
+        std::vector<double> positions;
+        for (std::size_t i = 1; i < degrees.size(); ++i) {
+            QTest::mouseMove(&knob, At(degrees[i]));
+            positions.push_back(knob.Position());
+        }
+        QTest::mouseRelease(&knob, Qt::LeftButton, {}, At(degrees.back()));
+        return positions;
     }
 
     TiKnob knob;
@@ -103,13 +117,33 @@ TEST_F(KnobTest, TheWheelTurnsOneStepPerNotch) {
     EXPECT_EQ(knob.Position(), 99);
 }
 
-TEST_F(KnobTest, DraggingAroundTheCentreFollowsThePointersAngle) {
-    knob.SetRange(0, 300);                            // one unit per degree of the sweep
-    knob.SetPosition(150);                            // pointing up
-    EXPECT_DOUBLE_EQ(Turn({50, 10}, {90, 50}), 240);  // a quarter clockwise
-    EXPECT_DOUBLE_EQ(Turn({90, 50}, {10, 50}), 60);   // to the left, three quarters back
-    EXPECT_DOUBLE_EQ(Turn({10, 50}, {40, 95}), 0);    // into the gap: held at the nearer end
-    EXPECT_DOUBLE_EQ(Turn({40, 95}, {60, 95}), 300);
+struct DragCase {
+    double start;
+    std::vector<double> degrees;
+    std::vector<double> positions;
+};
+
+TEST_F(KnobTest, ADragTurnsByThePointersTurnAndNeverCrossesTheGap) {
+    knob.SetRange(0, 300);  // one unit per degree of the sweep
+    const std::vector<DragCase> cases = {
+        // Pointing up; the pointer turns 45 degrees clockwise, then 90 back.
+        {150, {90, 135, 45}, {195, 105}},
+        // Pressed far from where the knob points, it does not jump there.
+        {150, {-135, -130}, {155}},
+        // Across the top the shorter way round: from -10 to 10 degrees is +20.
+        {150, {-10, 10}, {170}},
+        // From the minimum backwards, round through the gap.
+        {0, {0, -60, -120, -170, 170, 120}, {0, 0, 0, 0, 0}},
+        // From near the maximum past the end, through the gap, and back 20 degrees.
+        {290, {90, 120, 150, 170, -170, -150, -170}, {300, 300, 300, 300, 300, 280}},
+    };
+    for (const DragCase& c : cases) {
+        knob.SetPosition(c.start);
+        const std::vector<double> positions = Drag(c.degrees);
+        ASSERT_EQ(positions.size(), c.positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            EXPECT_NEAR(positions[i], c.positions[i], 1) << "from " << c.start << ", move " << i;
+    }
 }
 
 TEST_F(KnobTest, AClickWithoutTurningRaisesOnlyTheClickSignal) {
@@ -121,10 +155,11 @@ TEST_F(KnobTest, AClickWithoutTurningRaisesOnlyTheClickSignal) {
     EXPECT_EQ(knob.Position(), 100);
 }
 
-TEST_F(KnobTest, ShowsItsPositionRoundedWithoutDecimals) {
+TEST_F(KnobTest, ShowsItsPositionTruncatedTowardZero) {
     knob.SetRange(-250, 250);
     const std::vector<std::pair<double, QString>> cases = {
-        {249.6, "250"}, {100.4, "100"}, {2.5, "2"}, {3.5, "4"}, {-0.4, "0"}, {-1.6, "-2"}, {0.1, "0"},
+        {249.9, "249"}, {100, "100"}, {2.5, "2"}, {3.5, "3"},   {0.1, "0"},
+        {-0.4, "0"},    {-0.6, "0"},  {-1, "-1"}, {-1.6, "-1"}, {-249.99, "-249"},
     };
     for (const auto& [position, text] : cases) {
         knob.SetPosition(position);
