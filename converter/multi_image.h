@@ -1,0 +1,87 @@
+#pragma once
+// TPMultiImage: the converter's picture viewer over our codecs. It decodes a
+// file by name (at a load depth, with or without dithering), shows it at
+// natural size with scroll bars, stretched, or scaled with its proportions
+// kept, centred or at the top left, and writes its picture in any format with
+// the save options it holds. Failures of the codecs are shown in an error box
+// and the operation goes on (the picture empty after a failed load).
+
+#include "codecs/image_file.h"
+#include "engine/bitmap.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+
+#include <memory>
+
+namespace pixmerge {
+
+class TPMultiImage : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TPMultiImage(QWidget* parent = nullptr);
+    ~TPMultiImage() override;
+
+    // Decodes the file into the picture and shows it; a missing file or an empty name empties the picture.
+    // A large picture is decoded off the user-interface thread (the wait cursor shows meanwhile); Picture()
+    // and the saves wait for a pending decode.
+    const QString& ImageName() const;
+    void SetImageName(const QString& path);
+    // Blocks until a pending decode has finished.
+    void WaitForPicture();
+
+    // The picture shown (empty when there is none); assigning copies it, nullptr empties the viewer.
+    const TBitmap& Picture();
+    void SetPicture(const TBitmap* picture);
+
+    // Writes the picture in the format with the viewer's save options; an error box and false on failure.
+    bool SaveAs(TImageFileFormat format, const QString& path);
+
+    // Display: Stretch fills the control; StretchRatio scales keeping proportions (setting either true sets
+    // the other false); Center centres a picture smaller than the control; scroll bars show when the picture
+    // is larger than the control and not scaled.
+    bool Stretch() const;
+    void SetStretch(bool value);
+    bool StretchRatio() const;
+    void SetStretchRatio(bool value);
+    bool Center() const;
+    void SetCenter(bool value);
+    bool Scrolling() const;
+    void SetScrolling(bool value);
+    QColor Color() const;
+    void SetColor(const QColor& value);
+
+    // Load and save options.
+    TLoadResolution ImageReadRes() const;
+    void SetImageReadRes(TLoadResolution value);
+    bool ImageDither() const;
+    void SetImageDither(bool value);
+    TSaveResolution ImageWriteRes() const;
+    void SetImageWriteRes(TSaveResolution value);
+    TTiffCompression TifSaveCompress() const;
+    void SetTifSaveCompress(TTiffCompression value);
+    int TiffPage() const;
+    void SetTiffPage(int value);
+    bool TiffAppend() const;
+    void SetTiffAppend(bool value);
+    // 1..100 is taken; any other value sets the default, 25 for the quality and 5 for the smoothing.
+    int JPegSaveQuality() const;
+    void SetJPegSaveQuality(int value);
+    int JPegSaveSmooth() const;
+    void SetJPegSaveSmooth(int value);
+    bool PNGInterLaced() const;
+    void SetPNGInterLaced(bool value);
+
+signals:
+    // A user's mouse click on the control, and a key pressed while it has the focus.
+    void clicked();
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+
+}  // namespace pixmerge
