@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/application.h"
+#include "app/picture_dialogs.h"
 #include "app/wallpaper.h"
 #include "artwork/artwork.h"
 #include "codecs/image_file.h"
@@ -405,7 +406,7 @@ void TQEV_Pixmerge_Main::FormCreate() {
 
     LayOutForOuterWidth(frameGeometry().width());
 
-    openImageFolder_ = ReadWindowsFolder();
+    dlgOpenImage_.folder = FirstPicturesFolder();
     for (const char* name :
          {"vr_sbtnBlendImages", "lbpBlendedImageTop", "elBlendedImageCaption", "elBlendedImagePointer"})
         findChild<QWidget*>(name)->setToolTip(fciBlendedImage_->toolTip());
@@ -470,9 +471,10 @@ void TQEV_Pixmerge_Main::BlendImages() {
 }
 
 std::unique_ptr<TBitmap> TQEV_Pixmerge_Main::ChooseAndLoadPicture() {
-    const auto path = Dialogs().ChooseFileToOpen("Open Bitmap File", "Bitmap (*.bmp)", openImageFolder_);
+    const auto path =
+        Dialogs().ChooseFileToOpen("Open Bitmap File", OpenPictureFilter(), dlgOpenImage_, PicturePreview);
     if (!path) return nullptr;
-    openImageFolder_ = QFileInfo(*path).absolutePath();
+    dlgOpenImage_ = PlaceOf(*path);
     try {
         return LoadImageFile(path->toStdString(), TLoadOptions{});
     } catch (const std::exception& error) {
@@ -514,10 +516,11 @@ void TQEV_Pixmerge_Main::WrapBlendedImage() {
 }
 
 void TQEV_Pixmerge_Main::SaveBlendedImage() {
-    const auto path = Dialogs().ChooseFileToSave(QString(), "Bitmap files (*.bmp)", "bmp");
+    const auto path = Dialogs().ChooseFileToSave(QString(), SavePictureFilter(), "bmp", dlgSaveImage_);
     if (!path) return;
+    dlgSaveImage_ = PlaceOf(*path);
     try {
-        fciBlendedImage_->Core().WorkBitmap().SaveToFile(path->toStdString());
+        SavePictureFile(*path, fciBlendedImage_->Core().WorkBitmap());
     } catch (const std::exception& error) {
         ShowErrorBox(error);
         return;

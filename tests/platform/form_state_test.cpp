@@ -6,6 +6,7 @@
 #include "platform/profile_file.h"
 
 #include "tests/support/file_watch.h"
+#include "tests/support/suite_application.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,8 @@ constexpr int kStretch = 2, kTile = 3, kProportional = 4;
 class MainWindowStateTest : public testing::Test {
 protected:
     // An application of their own: the other tests of this program expect none.
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
-        application = new QApplication(argc, argv);
-    }
-
-    static void TearDownTestSuite() { delete application; }
+    static void SetUpTestSuite() { application = test::SuiteApplication(); }
+    static void TearDownTestSuite() { application.reset(); }
 
     MainWindowStateTest() {
         form.setFixedSize(300, 200);
@@ -72,7 +66,7 @@ protected:
         bool operator==(const TSeen&) const = default;
     };
 
-    static inline QApplication* application = nullptr;
+    static inline std::unique_ptr<QApplication> application;
     QTemporaryDir dir;
     QString file = dir.filePath("QEV Pixmerge.ini");
     QWidget form;
