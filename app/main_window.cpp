@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/application.h"
+#include "app/picture_dialogs.h"
 #include "app/wallpaper.h"
 #include "artwork/artwork.h"
 #include "codecs/image_file.h"
@@ -12,7 +13,6 @@
 #include "platform/dialogs.h"
 #include "platform/form_state.h"
 #include "platform/profile_file.h"
-#include "platform/registry_store.h"
 #include "platform/url_opener.h"
 #include "widgets/controls.h"
 #include "widgets/file_drop.h"
@@ -425,7 +425,7 @@ void TQEV_Pixmerge_Main::FormCreate() {
 
     LayOutForOuterWidth(frameGeometry().width());
 
-    openImageFolder_ = ReadWindowsFolder();
+    dlgOpenImage_.folder = FirstPicturesFolder();
     for (const char* name :
          {"vr_sbtnBlendImages", "lbpBlendedImageTop", "elBlendedImageCaption", "elBlendedImagePointer"})
         findChild<QWidget*>(name)->setToolTip(fciBlendedImage_->toolTip());
@@ -495,8 +495,9 @@ void TQEV_Pixmerge_Main::BlendImages() {
 }
 
 std::optional<QString> TQEV_Pixmerge_Main::ChoosePictureFile() {
-    const auto path = Dialogs().ChooseFileToOpen("Open Bitmap File", "Bitmap (*.bmp)", openImageFolder_);
-    if (path) openImageFolder_ = QFileInfo(*path).absolutePath();
+    const auto path =
+        Dialogs().ChooseFileToOpen("Open Bitmap File", OpenPictureFilter(), dlgOpenImage_, PicturePreview);
+    if (path) dlgOpenImage_ = PlaceOf(*path);
     return path;
 }
 
@@ -550,10 +551,11 @@ void TQEV_Pixmerge_Main::WrapBlendedImage() {
 }
 
 void TQEV_Pixmerge_Main::SaveBlendedImage() {
-    const auto path = Dialogs().ChooseFileToSave(QString(), "Bitmap files (*.bmp)", "bmp");
+    const auto path = Dialogs().ChooseFileToSave(QString(), SavePictureFilter(), "bmp", dlgSaveImage_);
     if (!path) return;
+    dlgSaveImage_ = PlaceOf(*path);
     try {
-        fciBlendedImage_->Core().WorkBitmap().SaveToFile(path->toStdString());
+        SavePictureFile(*path, fciBlendedImage_->Core().WorkBitmap());
     } catch (const std::exception& error) {
         ShowErrorBox(error);
         return;

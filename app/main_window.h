@@ -8,6 +8,7 @@
 #include "app/adjustment_groups.h"
 #include "engine/bitmap.h"
 #include "engine/fc_bitmap.h"
+#include "platform/dialogs.h"
 
 #include <QWidget>
 
@@ -81,7 +82,7 @@ public:
     void CopyBlendedImage();
     // The work bitmap, through the clipboard, into the main picture.
     void WrapBlendedImage();
-    // The work bitmap into a bitmap file chosen in the save dialog.
+    // The work bitmap into a picture file chosen in the save dialog, in the format of its extension.
     void SaveBlendedImage();
     // The blended image at the scroll box's top left: its whole client area with
     // "Shrink to fit" checked, otherwise 800 x 600 and scrolled.
@@ -139,8 +140,9 @@ private:
     QMenuBar* AHMMainMenu1_ = nullptr;
     QLabel* imgMainImage_ = nullptr;
     QLabel* imgOverlayImage_ = nullptr;
-    // The open dialog's folder: at first the Windows folder, then that of the last file chosen.
-    QString openImageFolder_;
+    // Where each dialog opens: the folder and name of the file last chosen in it.
+    TFilePlace dlgOpenImage_;
+    TFilePlace dlgSaveImage_;
     QWidget* lbpImageAdjustmentsMain_ = nullptr;
     QSplitter* lmd_spnlImages_ = nullptr;
     QCheckBox* lmd_chkShrinkToFit_ = nullptr;

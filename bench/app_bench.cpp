@@ -25,10 +25,12 @@ namespace {
 class TFileDialogs : public TDialogs {
 public:
     explicit TFileDialogs(QString file) : file_(std::move(file)) {}
-    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const QString&) override {
+    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const TFilePlace&,
+                                            const TFilePreviewer&) override {
         return file_;
     }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&) override {
+    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&,
+                                            const TFilePlace&) override {
         return std::nullopt;
     }
     void ShowMessage(const QString&, const QString& text, QMessageBox::Icon) override {

@@ -3,6 +3,8 @@
 #include "platform/registry_store.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace pixmerge {
 namespace {
@@ -31,6 +33,13 @@ QString ReadWindowsFolder() {
     const QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
     RegistryStore_SystemWinDir.Close();
     return folder;
+}
+
+QString FirstPicturesFolder() {
+    for (const QString& folder : {ReadWindowsFolder(), UserWallpaperFolder(),
+                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)})
+        if (QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
 }
 
 }  // namespace pixmerge

@@ -15,4 +15,8 @@ QString UserWallpaperFolder();
 // user's wallpaper folder (no folder is named "C:\Win98" here).
 QString ReadWindowsFolder();
 
+// Where the picture-open dialog first opens: the first that exists of the Windows folder, the wallpaper
+// folder, the user's Pictures folder (XDG_PICTURES_DIR in user-dirs.dirs) and the home folder.
+QString FirstPicturesFolder();
+
 }  // namespace pixmerge

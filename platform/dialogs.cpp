@@ -1,38 +1,127 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace pixmerge {
 namespace {
 
+// The highlighted file's picture and line beside the open dialog's list. Previews are made one at a time
+// on a worker thread; when the highlight moves on meanwhile, that result is dropped and the file
+// highlighted then is previewed next, so the files passed over are never read.
+class TPreviewPane : public QWidget {
+public:
+    TPreviewPane(TFilePreviewer previewer, QWidget* parent)
+        : QWidget(parent), previewer_(std::move(previewer)) {
+        auto* layout = new QVBoxLayout(this);
+        picture_->setObjectName("previewPicture");
+        picture_->setFixedSize(200, 200);
+        picture_->setAlignment(Qt::AlignCenter);
+        text_->setObjectName("previewText");
+        text_->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(picture_);
+        layout->addWidget(text_);
+        layout->addStretch();
+        connect(&watcher_, &QFutureWatcher<TFilePreview>::finished, this, &TPreviewPane::Finished);
+    }
+
+    void Preview(const QString& file) {
+        wanted_ = QFileInfo(file).isFile() ? file : QString();
+        picture_->clear();
+        text_->clear();
+        if (!watcher_.isRunning()) Start();
+    }
+
+private:
+    void Start() {
+        making_ = wanted_;
+        if (!making_.isEmpty()) watcher_.setFuture(QtConcurrent::run(previewer_, making_, picture_->size()));
+    }
+
+    void Finished() {
+        if (making_ != wanted_) {
+            Start();
+            return;
+        }
+        const TFilePreview preview = watcher_.result();
+        picture_->setPixmap(QPixmap::fromImage(preview.picture));
+        text_->setText(preview.text);
+    }
+
+    TFilePreviewer previewer_;
+    QLabel* picture_ = new QLabel(this);
+    QLabel* text_ = new QLabel(this);
+    QString wanted_;
+    QString making_;
+    QFutureWatcher<TFilePreview> watcher_;
+};
+
+// Qt's own dialog, whatever the desktop's: its name filters ignore letter case, and it takes the preview.
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(const QString& title, const QString& filter)
+        : QFileDialog(QApplication::activeWindow(), title, QString(), filter) {
+        setOption(DontUseNativeDialog);
+    }
+
+    std::optional<QString> Run(const TFilePlace& start) {
+        if (!start.folder.isEmpty()) setDirectory(start.folder);
+        if (!start.name.isEmpty()) {
+            SelectFilterOf(start.name);
+            selectFile(start.name);
+        }
+        if (exec() != Accepted || selectedFiles().isEmpty()) return std::nullopt;
+        return selectedFiles().constFirst();
+    }
+
+private:
+    // The first filter whose patterns take the name.
+    void SelectFilterOf(const QString& name) {
+        for (const QString& filter : nameFilters()) {
+            const QString patterns = filter.section(u'(', 1).section(u')', 0, 0);
+            if (QDir::match(patterns.split(u' ', Qt::SkipEmptyParts), name)) {
+                selectNameFilter(filter);
+                return;
+            }
+        }
+    }
+};
+
 class TQtDialogs : public TDialogs {
 public:
     std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
-                                            const QString& folder) override {
-        QFileDialog dialog(QApplication::activeWindow(), title, folder, filter);
+                                            const TFilePlace& start, const TFilePreviewer& preview) override {
+        TFileDialog dialog(title, filter);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        return Run(dialog);
+        auto* pane = new TPreviewPane(preview, &dialog);
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+        QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &TPreviewPane::Preview);
+        // The name put in the name field is selected, not highlighted.
+        if (!start.name.isEmpty()) pane->Preview(QDir(start.folder).filePath(start.name));
+        return dialog.Run(start);
     }
 
     std::optional<QString> ChooseFileToSave(const QString& title, const QString& filter,
-                                            const QString& defaultExtension) override {
-        QFileDialog dialog(QApplication::activeWindow(), title, QString(), filter);
+                                            const QString& defaultExtension,
+                                            const TFilePlace& start) override {
+        TFileDialog dialog(title, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(defaultExtension);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        return Run(dialog);
+        return dialog.Run(start);
     }
 
     void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) override {
         QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
-    }
-
-private:
-    static std::optional<QString> Run(QFileDialog& dialog) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().constFirst();
     }
 };
 
@@ -46,6 +135,11 @@ TDialogs*& Current() {
 
 void ShowErrorBox(const std::exception& error) {
     Dialogs().ShowMessage(kApplicationTitle, QString::fromUtf8(error.what()), QMessageBox::Critical);
+}
+
+TFilePlace PlaceOf(const QString& file) {
+    const QFileInfo info(file);
+    return {info.absolutePath(), info.fileName()};
 }
 
 TDialogs& Dialogs() {

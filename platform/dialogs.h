@@ -2,10 +2,13 @@
 // The file dialogs and message boxes the windows run. Qt's are used unless a
 // test installs its own answers with TDialogsOverride.
 
+#include <QImage>
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace pixmerge {
@@ -16,17 +19,39 @@ inline const QString kApplicationTitle = QStringLiteral("QEV Pixmerge");
 // The error's text in an error box captioned with the program's name.
 void ShowErrorBox(const std::exception& error);
 
+// Where a file dialog opens: a folder (empty: the working folder) and the name in its name field.
+struct TFilePlace {
+    QString folder;
+    QString name;
+};
+
+// The folder and name of a chosen file, for the dialog's next run.
+TFilePlace PlaceOf(const QString& file);
+
+// What the open dialog shows of the highlighted file: a picture within the bounds asked for (null for
+// none) and a line under it.
+struct TFilePreview {
+    QImage picture;
+    QString text;
+};
+
+// Makes a file's preview on a worker thread; it must not throw.
+using TFilePreviewer = std::function<TFilePreview(const QString& file, QSize bounds)>;
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
 
-    // The chosen file, or nothing when the user cancels. Filters are Qt name filters, ";;" between them.
+    // The chosen file, or nothing when the user cancels. Filters are Qt name filters, ";;" between them;
+    // the first is selected, and extensions match in any letter case.
     virtual std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
-                                                    const QString& folder) = 0;
+                                                    const TFilePlace& start,
+                                                    const TFilePreviewer& preview) = 0;
     // A name typed without extension gets the default extension; an existing file is replaced without a
     // question.
     virtual std::optional<QString> ChooseFileToSave(const QString& title, const QString& filter,
-                                                    const QString& defaultExtension) = 0;
+                                                    const QString& defaultExtension,
+                                                    const TFilePlace& start) = 0;
     // A box with an OK button.
     virtual void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) = 0;
 };

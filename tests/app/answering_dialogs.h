@@ -19,16 +19,18 @@ struct TMessage {
 class TAnsweringDialogs : public TDialogs {
 public:
     std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
-                                            const QString& folder) override {
+                                            const TFilePlace& start, const TFilePreviewer&) override {
         openTitle = title;
         openFilter = filter;
-        openFolder = folder;
+        openStart = start;
         return Next();
     }
     std::optional<QString> ChooseFileToSave(const QString&, const QString& filter,
-                                            const QString& defaultExtension) override {
+                                            const QString& defaultExtension,
+                                            const TFilePlace& start) override {
         saveFilter = filter;
         saveExtension = defaultExtension;
+        saveStart = start;
         return Next();
     }
     void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) override {
@@ -37,7 +39,8 @@ public:
 
     std::deque<QString> files;
     std::vector<TMessage> messages;
-    QString openTitle, openFilter, openFolder, saveFilter, saveExtension;
+    QString openTitle, openFilter, saveFilter, saveExtension;
+    TFilePlace openStart, saveStart;
 
 private:
     std::optional<QString> Next() {

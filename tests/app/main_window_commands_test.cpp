@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/picture_dialogs.h"
 #include "codecs/image_file.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"
@@ -126,7 +127,7 @@ TEST_F(MainWindowCommandsTest, MenuBarHasEveryEntryInItsPlace) {
 TEST_F(MainWindowCommandsTest, LoadsMainAndOverlayAndBlendsThem) {
     Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
     EXPECT_EQ(dialogs.openTitle, "Open Bitmap File");
-    EXPECT_EQ(dialogs.openFilter, "Bitmap (*.bmp)");
+    EXPECT_EQ(dialogs.openFilter, OpenPictureFilter());
     EXPECT_TRUE(SamePixels(window.MainPicture(), mainFile));
     EXPECT_TRUE(SamePixels(WorkBitmap(), mainFile));
 
@@ -141,21 +142,38 @@ TEST_F(MainWindowCommandsTest, LoadsMainAndOverlayAndBlendsThem) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MainWindowCommandsTest, TheOpenDialogStartsInTheStoredWindowsFolderElseTheWallpaperFolder) {
-    test::TScopedEnvironment environment;
-    environment.Set("XDG_CONFIG_HOME", Path("config").toUtf8());
-    environment.Set("XDG_DATA_HOME", Path("data").toUtf8());
-    const auto openFolderOfANewWindow = [this] {
-        TQEV_Pixmerge_Main fresh;
-        fresh.findChild<QAction*>("ahm_mnuPixmergeLoadMainImage")->trigger();
-        return dialogs.openFolder;
-    };
-    EXPECT_EQ(openFolderOfANewWindow(), Path("data/backgrounds"));
+TEST_F(MainWindowCommandsTest, TheOpenDialogFirstOpensInTheStoredWindowsFolder) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("windows"));
     TRegistryStore store(TRegistryRoot::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion");
     store.Open();
-    store.WriteString("Setup", "WinDir", Path("pictures"));
+    store.WriteString("Setup", "WinDir", Path("windows"));
     store.Close();
-    EXPECT_EQ(openFolderOfANewWindow(), Path("pictures"));
+    TQEV_Pixmerge_Main fresh;
+    fresh.findChild<QAction*>("ahm_mnuPixmergeLoadMainImage")->trigger();
+    EXPECT_EQ(dialogs.openStart.folder, Path("windows"));
+    EXPECT_EQ(dialogs.openStart.name, "");
+}
+
+// The two loads share the open dialog; the save dialog has its own. A cancelled dialog keeps its place.
+TEST_F(MainWindowCommandsTest, EachDialogOpensWhereItsLastFileWasChosen) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("out"));
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    Run("ahm_mnuSaveBlendedImageToFile");
+    EXPECT_EQ(dialogs.saveStart.folder, "");
+    EXPECT_EQ(dialogs.saveStart.name, "");
+    Run("ahm_mnuSaveBlendedImageToFile", Path("out/blend.png"));
+    Run("ahm_mnuSaveBlendedImageToFile");
+    EXPECT_EQ(dialogs.saveStart.folder, Path("out"));
+    EXPECT_EQ(dialogs.saveStart.name, "blend.png");
+
+    Run("ahm_mnuLoadAlphaBlendingOverlay");
+    EXPECT_EQ(dialogs.openStart.folder, folder.path());
+    EXPECT_EQ(dialogs.openStart.name, "main.bmp");
+    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("overlay.png"));
+    Run("ahm_mnuPixmergeLoadMainImage");
+    EXPECT_EQ(dialogs.openStart.name, "overlay.png");
+    Run("ahm_mnuSaveBlendedImageToFile");
+    EXPECT_EQ(dialogs.saveStart.name, "blend.png");
 }
 
 TEST_F(MainWindowCommandsTest, ACancelledDialogChangesNothing) {
@@ -236,7 +254,7 @@ TEST_F(MainWindowCommandsTest, SaveWritesTheWorkBitmapAndAFailedSaveKeepsTheOldF
     Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
     std::ofstream(Path("out.bmp").toStdString()) << "old";
     Run("ahm_mnuSaveBlendedImageToFile", Path("out.bmp"));
-    EXPECT_EQ(dialogs.saveFilter, "Bitmap files (*.bmp)");
+    EXPECT_EQ(dialogs.saveFilter, SavePictureFilter());
     EXPECT_EQ(dialogs.saveExtension, "bmp");
     TfcBitmap saved;
     saved.LoadFromFile(Path("out.bmp").toStdString());
@@ -259,6 +277,32 @@ TEST_F(MainWindowCommandsTest, SaveWritesTheWorkBitmapAndAFailedSaveKeepsTheOldF
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(" "),
               "kept.bmp main.bmp out.bmp overlay.png");
+}
+
+// The extension picks the format; BMP and unknown extensions get the work bitmap's own BMP file.
+TEST_F(MainWindowCommandsTest, SaveWritesTheFormatTheExtensionNames) {
+    Run("ahm_mnuPixmergeLoadMainImage", Path("main.bmp"));
+    WorkBitmap().SaveToFile(Path("expected.bmp").toStdString());
+    const auto bytes = [this](const char* name) {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const char* name : {"x.bmp", "x.unknown"}) {
+        Run("ahm_mnuSaveBlendedImageToFile", Path(name));
+        EXPECT_EQ(bytes(name), bytes("expected.bmp")) << name;
+    }
+    for (const char* name : {"x.png", "x.TIF", "x.tga"}) {
+        Run("ahm_mnuSaveBlendedImageToFile", Path(name));
+        const std::unique_ptr<TBitmap> saved = LoadImageFile(Path(name).toStdString(), TLoadOptions{});
+        TfcBitmap pixels;
+        pixels.LoadFromBitmap(*saved);
+        EXPECT_TRUE(SamePixels(pixels, WorkBitmap())) << name;
+    }
+    EXPECT_TRUE(bytes("x.png").startsWith("\x89PNG"));
+    EXPECT_TRUE(bytes("x.TIF").startsWith("II*") || bytes("x.TIF").startsWith("MM"));
+    Run("ahm_mnuSaveBlendedImageToFile", Path("x.jpg"));
+    EXPECT_TRUE(bytes("x.jpg").startsWith("\xff\xd8\xff"));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(MainWindowCommandsTest, ShrinkToFitSizesTheBlendedImageToTheScrollBox) {

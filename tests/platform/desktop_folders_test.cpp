@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -50,6 +53,29 @@ TEST(DesktopFoldersTest, FollowTheXdgVariablesOnlyWhenAbsolute) {
         EXPECT_EQ(SettingsFolder(), test.settings);
         EXPECT_EQ(UserWallpaperFolder(), test.wallpapers);
         EXPECT_EQ(TRegistryStore::DefaultFile(), QString(test.settings) + "/registry.ini");
+    }
+}
+
+TEST(DesktopFoldersTest, PicturesFirstOpenInTheFirstOfTheirFoldersThatExists) {
+    const QTemporaryDir home;
+    const TEnvironmentVariable homeVariable("HOME", home.path().toUtf8().constData());
+    const TEnvironmentVariable configHome("XDG_CONFIG_HOME", home.filePath("config").toUtf8().constData());
+    const TEnvironmentVariable dataHome("XDG_DATA_HOME", home.filePath("data").toUtf8().constData());
+    QDir(home.path()).mkpath("config");
+    QFile userDirs(home.filePath("config/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    userDirs.close();
+    TRegistryStore store(TRegistryRoot::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion");
+    store.Open();
+    store.WriteString("Setup", "WinDir", home.filePath("windows"));
+    store.Close();
+
+    // Each folder made in turn comes before those made earlier.
+    EXPECT_EQ(FirstPicturesFolder(), home.path());
+    for (const char* folder : {"Bilder", "data/backgrounds", "windows"}) {
+        ASSERT_TRUE(QDir(home.path()).mkpath(folder));
+        EXPECT_EQ(FirstPicturesFolder(), home.filePath(folder));
     }
 }
 
