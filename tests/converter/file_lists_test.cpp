@@ -289,6 +289,23 @@ TEST(DriveComboBoxTest, OffersHomeAndTheFileSystemAndPicksTheLongestRoot) {
     EXPECT_EQ(changed.count(), afterHome + 2);
 }
 
+TEST(DriveComboBoxTest, ReadsTheVolumesAgainWhenItOpens) {
+    QTemporaryDir oldHome, newHome;
+    test::TScopedEnvironment environment;
+    environment.Set("HOME", oldHome.path().toUtf8());
+    TDriveComboBox drives;
+    drives.SetDrive(oldHome.path());
+    QSignalSpy changed(&drives, &TDriveComboBox::changed);
+
+    environment.Set("HOME", newHome.path().toUtf8());
+    drives.showPopup();
+    drives.hidePopup();
+    EXPECT_EQ(drives.itemData(0).toString(), QDir::cleanPath(newHome.path()));
+    EXPECT_EQ(drives.Drive(), drives.VolumeOf(oldHome.path())) << "the volume that now holds the old root";
+    EXPECT_NE(drives.Drive(), QDir::cleanPath(oldHome.path()));
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST(DriveComboBoxTest, LeavesOutSystemSnapAndContainerMounts) {
     struct Case {
         const char* root;
