@@ -129,6 +129,8 @@ void TPMultiImage::FinishDecode() {
 void TPMultiImage::ShowDecoded(std::shared_ptr<TBitmap> picture) {
     state_->picture = picture ? std::move(picture) : std::make_shared<TBitmap>();
     UpdateScrollBars();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
     viewport()->update();
 }
 

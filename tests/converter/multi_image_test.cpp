@@ -366,6 +366,9 @@ TEST(MultiImage, ScrollsAPictureLargerThanTheControl) {
 
     image.horizontalScrollBar()->setValue(10);
     EXPECT_EQ(Shown(image.grab().toImage(), 0, 0), QColor(Qt::green));
+    // A new picture shows from its top-left corner.
+    image.SetPicture(test::Picture(100, 80, [](int x, int) { return x < 10 ? Qt::red : Qt::green; }).get());
+    EXPECT_EQ(Shown(image.grab().toImage(), 0, 0), QColor(Qt::red));
 
     for (const auto& set : std::vector<std::function<void()>>{[&] { image.SetStretch(true); },
                                                               [&] { image.SetStretchRatio(true); },
