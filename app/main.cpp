@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
+#include "converter/full_slide.h"
 #include "engine/stop_cleanup.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         splash->repaint();
         QApplication::processEvents();
         window = std::make_unique<pixmerge::TQEV_Pixmerge_Main>();
+        // Hidden until the converter shows a picture full screen; destroyed with the main window.
+        pixmerge::FullSlide() = new pixmerge::TFullSlide(window.get());
         splash->close();
     } catch (const std::exception& error) {
         pixmerge::ShowErrorBox(error);

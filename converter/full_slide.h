@@ -1,10 +1,13 @@
 #pragma once
 // TFullSlide: a borderless black window above all others that covers the
 // screen it is shown on and shows one picture, centred, scaled down with its
-// proportions kept when larger than the screen. A click anywhere or any key
-// closes it.
+// proportions kept when larger than the screen and at natural size (one picture
+// pixel to one device pixel) when smaller. A click anywhere or any key closes
+// it; while it shows, the program's other windows take no input.
 
 #include <QDialog>
+#include <QPointer>
+#include <QScreen>
 
 namespace pixmerge {
 
@@ -16,23 +19,25 @@ class TFullSlide : public QDialog {
 
 public:
     explicit TFullSlide(QWidget* parent = nullptr);
+    ~TFullSlide() override;
 
     TPMultiImage& MultiImage1() { return *multiImage1_; }
-    // Shows a copy of the picture (nullptr: black) modally over the screen that holds the given window;
-    // returns when the view is closed.
+    // Shows a copy of the picture (nullptr: black) modally over the screen that holds the given window (the
+    // primary screen for nullptr); returns when the view is closed.
     void ShowPicture(const TBitmap* picture, const QWidget* onScreenOf);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ImageClick();
 
     TPMultiImage* multiImage1_;
-    const QWidget* screenOf_ = nullptr;
+    QPointer<QScreen> screen_;
 };
 
-// The one slide view, created at start-up right after the main window.
+// The one slide view, created at start-up right after the main window; null before and after.
 TFullSlide*& FullSlide();
 
 }  // namespace pixmerge

@@ -1,10 +1,11 @@
 #pragma once
 // TPMultiImage: the converter's picture viewer over our codecs. It decodes a
 // file by name (at a load depth, with or without dithering), shows it at
-// natural size with scroll bars, stretched, or scaled with its proportions
-// kept, centred or at the top left, and writes its picture in any format with
-// the save options it holds. Failures of the codecs are shown in an error box
-// and the operation goes on (the picture empty after a failed load).
+// natural size with scroll bars, stretched, or scaled down with its
+// proportions kept, centred or at the top left, and writes its picture in any
+// format with the save options it holds. Failures of the codecs are shown in an
+// error box and the operation goes on (the picture empty after a failed load).
+// Natural size is one picture pixel to one device pixel, also on HiDPI screens.
 
 #include "codecs/image_file.h"
 #include "engine/bitmap.h"
@@ -25,11 +26,12 @@ public:
     ~TPMultiImage() override;
 
     // Decodes the file into the picture and shows it; a missing file or an empty name empties the picture.
-    // A large picture is decoded off the user-interface thread (the wait cursor shows meanwhile); Picture()
-    // and the saves wait for a pending decode.
+    // Every name given loads again, the same as the last one too. The decode runs off the user-interface
+    // thread (the wait cursor shows meanwhile) and the last picture stays on screen until it ends; a newer
+    // name or picture supersedes a pending decode. Picture() and the saves wait for a pending decode.
     const QString& ImageName() const;
     void SetImageName(const QString& path);
-    // Blocks until a pending decode has finished.
+    // Blocks until a pending decode has finished and its picture (or error box) is shown.
     void WaitForPicture();
 
     // The picture shown (empty when there is none); assigning copies it, nullptr empties the viewer.
@@ -39,9 +41,10 @@ public:
     // Writes the picture in the format with the viewer's save options; an error box and false on failure.
     bool SaveAs(TImageFileFormat format, const QString& path);
 
-    // Display: Stretch fills the control; StretchRatio scales keeping proportions (setting either true sets
-    // the other false); Center centres a picture smaller than the control; scroll bars show when the picture
-    // is larger than the control and not scaled.
+    // Display: Stretch fills the control; StretchRatio scales a picture larger than the control down to fit,
+    // keeping its proportions, and shows a smaller one at natural size (setting either true sets the other
+    // false); Center centres a picture smaller than the control; with Scrolling, 12-pixel scroll bars show
+    // when the picture is larger than the control and not scaled.
     bool Stretch() const;
     void SetStretch(bool value);
     bool StretchRatio() const;
@@ -53,7 +56,7 @@ public:
     QColor Color() const;
     void SetColor(const QColor& value);
 
-    // Load and save options.
+    // Load and save options. ImageDither also dithers when a save reduces the colours.
     TLoadResolution ImageReadRes() const;
     void SetImageReadRes(TLoadResolution value);
     bool ImageDither() const;
@@ -79,8 +82,26 @@ signals:
     void clicked();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct TState;
+
+    void StartDecode();
+    void DropDecode();
+    void FinishDecode();
+    void ShowDecoded(std::shared_ptr<TBitmap> picture);
+    void SetWaitCursor(bool value);
+    QSize DeviceSize() const;
+    QRect PicturePlace() const;
+    void UpdateScrollBars();
+
     std::unique_ptr<TState> state_;
 };
 
