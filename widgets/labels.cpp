@@ -54,6 +54,11 @@ QLabel* StepGuide(QWidget* parent, const char* textName, const char* arrowName, 
 TSunkenTextLabel::TSunkenTextLabel(const QString& text, QPixmap background, QWidget* parent)
     : QWidget(parent), text_(text), background_(std::move(background)) {}
 
+void TSunkenTextLabel::SetText(const QString& text) {
+    text_ = text;
+    update();
+}
+
 void TSunkenTextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(width() - background_.width(), 0, background_);

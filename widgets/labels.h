@@ -25,6 +25,9 @@ class TSunkenTextLabel : public QWidget {
 public:
     TSunkenTextLabel(const QString& text, QPixmap background, QWidget* parent);
 
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

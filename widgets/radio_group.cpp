@@ -60,9 +60,12 @@ void TRadioGroup::ArrangeButtons() {
     const int top = fontMetrics().height();
     const int columnWidth = (width() - 2 * kMargin) / columns_;
     const int rowHeight = (height() - top - kMargin) / rows;
-    for (int i = 0; i < Count(); ++i)
-        buttons_[std::size_t(i)]->setGeometry(kMargin + (i / rows) * columnWidth,
-                                              top + (i % rows) * rowHeight, columnWidth, rowHeight);
+    // Each button as wide as its caption, so that the whole button takes clicks.
+    for (int i = 0; i < Count(); ++i) {
+        QRadioButton* button = buttons_[std::size_t(i)];
+        button->setGeometry(kMargin + (i / rows) * columnWidth, top + (i % rows) * rowHeight,
+                            std::min(columnWidth, button->sizeHint().width()), rowHeight);
+    }
 }
 
 TRadioGroup* RadioGroup(QWidget* parent, const char* name, const QString& caption, const QStringList& items,
