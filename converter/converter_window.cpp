@@ -89,6 +89,16 @@ QString BareName(const QString& path) {
     return dot < 0 ? name : name.left(dot);
 }
 
+// The windows' dark woven background, drawn once (an image: a pixmap may not outlive the application).
+QPixmap PanelTexture() {
+    static const QImage texture = [] {
+        TfcBitmap bitmap;
+        artwork::DrawPanelTexture(bitmap);
+        return ImageOf(bitmap).copy();
+    }();
+    return QPixmap::fromImage(texture);
+}
+
 QWidget* Panel(QWidget* parent, const char* name, QRect geometry, const QPixmap& texture) {
     auto* panel = new TBevelPanel(parent);
     panel->setObjectName(name);
@@ -101,8 +111,9 @@ QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, QRect
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
-    label->setFont(PixelFont(TTypeface::Sans, 11, true));
-    SetColour(label, QPalette::WindowText, kAqua);
+    label->setFont(PixelFont(TTypeface::Sans, 11));
+    SetTextColour(label, kAqua);
+    label->adjustSize();  // the substitute type runs wider than the designed width
     return label;
 }
 
@@ -177,9 +188,7 @@ TQEV_ImageConverter_Main::TQEV_ImageConverter_Main(QWidget* owner)
 
     BuildTopPanel();
     BuildStatusBar();
-    TfcBitmap texture;
-    artwork::DrawPanelTexture(texture);
-    lbpMain_ = Panel(this, "lbpMain", QRect(0, 0, kClientWidth, 389), PixmapOf(texture));
+    lbpMain_ = Panel(this, "lbpMain", QRect(0, 0, kClientWidth, 389), PanelTexture());
     lbpMain_->setAccessibleName("Image Converter");
     BuildSourceControls(lbpMain_);
     BuildPreviewAndGuides(lbpMain_);
@@ -210,9 +219,7 @@ QString TQEV_ImageConverter_Main::SettingsFile() {
 }
 
 void TQEV_ImageConverter_Main::BuildTopPanel() {
-    TfcBitmap texture;
-    artwork::DrawPanelTexture(texture);
-    lbpTopPanel_ = Panel(this, "lbpTopPanel", QRect(0, 0, kClientWidth, kTopPanelHeight), PixmapOf(texture));
+    lbpTopPanel_ = Panel(this, "lbpTopPanel", QRect(0, 0, kClientWidth, kTopPanelHeight), PanelTexture());
     lbpTopPanel_->setAccessibleName("Title");
     ahm_btnExit_ = ShadowButton(lbpTopPanel_, "ahm_btnExit", "E&xit", QRect(12, 9, 60, 23));
     connect(ahm_btnExit_, &QPushButton::clicked, this, &QWidget::close);
@@ -224,11 +231,9 @@ void TQEV_ImageConverter_Main::BuildTopPanel() {
 }
 
 void TQEV_ImageConverter_Main::BuildStatusBar() {
-    TfcBitmap texture;
-    artwork::DrawPanelTexture(texture);
     StatusBar1_ =
         Panel(this, "StatusBar1", QRect(0, kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight),
-              PixmapOf(texture));
+              PanelTexture());
     StatusBar1_->setAccessibleName("Status");
     for (const QRect place : {QRect(0, 0, 200, kStatusBarHeight), QRect(200, 0, 50, kStatusBarHeight)}) {
         auto* panel = new QFrame(StatusBar1_);
@@ -382,6 +387,8 @@ void TQEV_ImageConverter_Main::BuildTargetGroup(QWidget* parent) {
     FileListBox2_->SetDirectory(folder);
     lmd_rgWallpaperDisplayMode_ = RadioGroup(group, "lmd_rgWallpaperDisplayMode", " Wallpaper Display ",
                                              {"&Center", "&Tile", "&Stretch"}, 1, QRect(16, 160, 125, 77));
+    // It shows over the target file list, which would read through a transparent group.
+    SetTexture(lmd_rgWallpaperDisplayMode_, PanelTexture());
     lmd_rgWallpaperDisplayMode_->hide();
     DirectoryListBox2_ = ListIn(group, new TDirectoryListBox, "DirectoryListBox2", "Target folders",
                                 QRect(9, 244, 137, 84), kTargetListColour);

@@ -23,7 +23,7 @@ QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
-    SetColour(box, QPalette::WindowText, kAqua);
+    SetTextColour(box, kAqua);
     return box;
 }
 
@@ -34,7 +34,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
     box->setLayoutDirection(Qt::RightToLeft);  // the box to the right of the text
     box->setFocusPolicy(Qt::TabFocus);
-    SetColour(box, QPalette::WindowText, kAqua);
+    SetTextColour(box, kAqua);
     box->adjustSize();
     return box;
 }

@@ -21,8 +21,8 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
     setAccessibleName(caption.trimmed());
     for (const QString& item : items) {
         auto* button = new QRadioButton(item, this);
-        button->setFont(PixelFont(TTypeface::Sans, 11, true));
-        SetColour(button, QPalette::WindowText, kAqua);
+        button->setFont(PixelFont(TTypeface::Sans, 11));
+        SetTextColour(button, kAqua);
         group_->addButton(button, int(buttons_.size()));
         buttons_.push_back(button);
     }
@@ -73,7 +73,7 @@ TRadioGroup* RadioGroup(QWidget* parent, const char* name, const QString& captio
     auto* group = new TRadioGroup(caption, items, columns, parent);
     group->setObjectName(name);
     group->setFont(PixelFont(TTypeface::Comic, 13, true, true));
-    SetColour(group, QPalette::WindowText, kAqua);
+    SetTextColour(group, kAqua);
     group->setGeometry(geometry);
     return group;
 }
