@@ -6,6 +6,7 @@
 #include "app/wallpaper.h"
 #include "artwork/artwork.h"
 #include "codecs/image_file.h"
+#include "converter/converter_window.h"
 #include "imager/bitmap_image.h"
 #include "imager/imager.h"
 #include "platform/component_state.h"
@@ -234,6 +235,7 @@ void TQEV_Pixmerge_Main::BuildMenuBar() {
 
     QAction* converter = AHMMainMenu1_->addAction("Image&Converter");
     converter->setObjectName("ahm_mnuImageConverter");
+    connect(converter, &QAction::triggered, this, &TQEV_Pixmerge_Main::ahm_mnuImageConverterClick);
 
     QMenu* help = menuStrip_->AddMenu("&Help", " Help");
     help->setObjectName("ahm_mnuHelp");
@@ -464,6 +466,13 @@ void TQEV_Pixmerge_Main::SendMail() {
             kApplicationTitle,
             "Unable to start mail client. Make sure you have it properly set-up on your system.",
             QMessageBox::NoIcon);
+}
+
+void TQEV_Pixmerge_Main::ahm_mnuImageConverterClick() {
+    if (!QEV_ImageConverter_Main_) QEV_ImageConverter_Main_ = new TQEV_ImageConverter_Main(this);
+    QEV_ImageConverter_Main_->show();
+    QEV_ImageConverter_Main_->raise();
+    QEV_ImageConverter_Main_->activateWindow();
 }
 
 void TQEV_Pixmerge_Main::FormActivate() {

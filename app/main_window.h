@@ -32,6 +32,7 @@ class TCentredMenuBar;
 class TAboutBox;
 class TFormState;
 class TComponentState;
+class TQEV_ImageConverter_Main;
 
 class TQEV_Pixmerge_Main : public QWidget {
     Q_OBJECT
@@ -96,6 +97,11 @@ public:
     void ShowHelpContents();
     void VisitWebsite();
     void SendMail();
+    // "Image&Converter": the converter window, created on the first use and owned by this window, shown
+    // without being modal; later uses show the same window as it was left.
+    void ahm_mnuImageConverterClick();
+    // The converter window; null until the first use of "Image&Converter".
+    TQEV_ImageConverter_Main* ImageConverter() const { return QEV_ImageConverter_Main_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -136,6 +142,8 @@ private:
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
     TAboutBox* lmdAboutDlg_Pixmerge_ = nullptr;
+    // Not null once created: the converter is created once.
+    TQEV_ImageConverter_Main* QEV_ImageConverter_Main_ = nullptr;
     TCentredMenuBar* menuStrip_ = nullptr;
     QMenuBar* AHMMainMenu1_ = nullptr;
     QLabel* imgMainImage_ = nullptr;

@@ -23,7 +23,7 @@ QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
-    SetColour(box, QPalette::WindowText, kAqua);
+    SetTextColour(box, kAqua);
     return box;
 }
 
@@ -34,22 +34,38 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     box->setFont(PixelFont(TTypeface::Comic, 13, true, true));
     box->setLayoutDirection(Qt::RightToLeft);  // the box to the right of the text
     box->setFocusPolicy(Qt::TabFocus);
-    SetColour(box, QPalette::WindowText, kAqua);
+    SetTextColour(box, kAqua);
     box->adjustSize();
     return box;
 }
 
+namespace {
+
+// Blue bold text on a yellow face.
+void SelectorLook(QWidget* widget, const char* name, QRect geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    widget->setFont(PixelFont(TTypeface::Sans, 11, true));
+    for (const QPalette::ColorRole face : {QPalette::Button, QPalette::Base})
+        SetColour(widget, face, kYellow);
+    for (const QPalette::ColorRole text : {QPalette::ButtonText, QPalette::Text})
+        SetColour(widget, text, kBlue);
+}
+
+}  // namespace
+
 QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry) {
     auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
     combo->addItems(items);
-    combo->setGeometry(geometry);
-    combo->setFont(PixelFont(TTypeface::Sans, 11, true));
-    for (const QPalette::ColorRole face : {QPalette::Button, QPalette::Base})
-        SetColour(combo, face, kYellow);
-    for (const QPalette::ColorRole text : {QPalette::ButtonText, QPalette::Text})
-        SetColour(combo, text, kBlue);
+    SelectorLook(combo, name, geometry);
     return combo;
+}
+
+QSpinBox* SpinBox(QWidget* parent, const char* name, int minimum, int maximum, QRect geometry) {
+    auto* spin = new QSpinBox(parent);
+    spin->setRange(minimum, maximum);
+    SelectorLook(spin, name, geometry);
+    return spin;
 }
 
 TShadowButton::TShadowButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
@@ -78,9 +94,10 @@ void TShadowButton::paintEvent(QPaintEvent*) {
         const QBrush face(pressed ? QColor(0, 0, 0, 50) : QColor(255, 255, 255, 40));
         qDrawShadePanel(&painter, rect(), edges, pressed, 1, &face);
     }
+    const QRect content = ContentRect().translated(pressed ? QPoint(1, 1) : QPoint());
+    if (!icon().isNull()) icon().paint(&painter, content);
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(ContentRect().translated(pressed ? QPoint(1, 1) : QPoint()),
-                     Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    painter.drawText(content, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus() && keyboardFocus_) {
         painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(2, 2, -3, -3));

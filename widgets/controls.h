@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace pixmerge {
 
@@ -14,8 +15,10 @@ QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption
 // Sized to its text; the geometry gives its place.
 QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry);
+// A number field with up and down arrows, in the selectors' colours.
+QSpinBox* SpinBox(QWidget* parent, const char* name, int minimum, int maximum, QRect geometry);
 
-// White text on a transparent face that still reads as a button: under the
+// White text (or an icon, when it has one) on a transparent face that still reads as a button: under the
 // pointer a light face with a raised edge, pressed a sunken one, and a dotted
 // ring when the keyboard brings the focus to it. A click does not take the focus.
 class TShadowButton : public QPushButton {

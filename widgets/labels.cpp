@@ -22,8 +22,42 @@ QLabel* Label3D(QWidget* parent, const char* name, const QString& text, QRect ge
     return label;
 }
 
+QLabel* StepGuide(QWidget* parent, const char* textName, const char* arrowName, const QString& text,
+                  const QString& arrow, int arrowPixelSize, TArrowSide side, QRect geometry) {
+    const Qt::Alignment arrowSide = side == TArrowSide::Left ? Qt::AlignLeft : Qt::AlignRight;
+    const Qt::Alignment textSide = side == TArrowSide::Left ? Qt::AlignRight : Qt::AlignLeft;
+    // Aqua on yellow, with a navy edge that keeps it legible.
+    const auto guideLabel = [parent](const char* name, const QString& caption, QFont font, QRect place,
+                                     Qt::Alignment alignment) {
+        auto* label = new QLabel(caption, parent);
+        label->setObjectName(name);
+        label->setGeometry(place);
+        label->setAlignment(alignment | Qt::AlignVCenter);
+        label->setFont(font);
+        SetColour(label, QPalette::WindowText, kAqua);
+        auto* edge = new QGraphicsDropShadowEffect(label);
+        edge->setColor(kNavy);
+        edge->setOffset(1, 1);
+        edge->setBlurRadius(0);
+        label->setGraphicsEffect(edge);
+        return label;
+    };
+    QLabel* box = guideLabel(textName, text, PixelFont(TTypeface::Comic, 27, true, true), geometry, textSide);
+    box->setAutoFillBackground(true);
+    SetColour(box, QPalette::Window, kYellow);
+    QLabel* pointer = guideLabel(arrowName, arrow, PixelFont(TTypeface::Sans, arrowPixelSize, true),
+                                 geometry.adjusted(3, 0, -3, 0), arrowSide);
+    pointer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return box;
+}
+
 TSunkenTextLabel::TSunkenTextLabel(const QString& text, QPixmap background, QWidget* parent)
     : QWidget(parent), text_(text), background_(std::move(background)) {}
+
+void TSunkenTextLabel::SetText(const QString& text) {
+    text_ = text;
+    update();
+}
 
 void TSunkenTextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -1,0 +1,323 @@
+// The converter window driven as a user drives it: what it shows at start, a
+// source chosen, the format options, the wallpaper choice, the target name,
+// the TIFF compression, the corner moves and the wider window.
+
+#include "converter/converter_window.h"
+
+#include "artwork/artwork.h"
+#include "converter/file_lists.h"
+#include "converter/multi_image.h"
+#include "platform/desktop_folders.h"
+#include "platform/profile_file.h"
+#include "platform/registry_store.h"
+#include "tests/app/answering_dialogs.h"
+#include "tests/support/scoped_environment.h"
+#include "widgets/labels.h"
+#include "widgets/radio_group.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace pixmerge {
+namespace {
+
+enum TFormat { Jpeg, Bmp, Pcx, Png, Tga, Tiff, Eps };
+
+// Writes the Trevalo flag before the window reads it; nothing leaves the value missing.
+void StoreTrevaloFlag(const std::optional<QString>& value) {
+    if (!value) return;
+    TRegistryStore store(TRegistryRoot::HKEY_CURRENT_USER, "Software\\Tolvane");
+    store.Open();
+    store.WriteString("System Config", "Trevalo_IsRunning", *value);
+}
+
+class ConverterWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        for (const char* name : {"beach.bmp", "lake.bmp"}) {
+            TfcBitmap picture;
+            artwork::DrawSamplePicture(picture, 8, 6);
+            picture.SaveToFile(folder.filePath(name).toStdString());
+        }
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        // No desktop to hand a wallpaper mode to.
+        environment.Unset("DISPLAY");
+        environment.Unset("WAYLAND_DISPLAY");
+        environment.Unset("XDG_CURRENT_DESKTOP");
+    }
+    void TearDown() override { QDir::setCurrent(previousFolder); }
+
+    TQEV_ImageConverter_Main& Window() {
+        if (!window) {
+            window = std::make_unique<TQEV_ImageConverter_Main>(nullptr);
+            window->show();
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        return *window;
+    }
+
+    template <typename T = QWidget>
+    T& Control(const char* name) {
+        T* control = Window().findChild<T*>(name);
+        EXPECT_NE(control, nullptr) << name;
+        return *control;
+    }
+
+    bool Shown(const char* name) { return Control(name).isVisible(); }
+    bool Enabled(const char* name) { return Control(name).isEnabled(); }
+
+    // A user's click on a source file, with Ctrl to deselect it.
+    void ClickSource(int row, Qt::KeyboardModifiers modifiers = {}) {
+        auto& list = Control<TFileListBox>("FileListBox1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.count() == 2; }));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
+                          list.visualItemRect(list.item(row)).center());
+    }
+
+    void ChooseFormat(TFormat format) {
+        QTest::mouseClick(Control<TRadioGroup>("lmd_rgConvertTo").Button(format), Qt::LeftButton);
+    }
+
+    void Click(const char* name) { QTest::mouseClick(&Control<QAbstractButton>(name), Qt::LeftButton); }
+
+    QTemporaryDir folder;
+    QString previousFolder;
+    test::TScopedEnvironment environment;
+    TAnsweringDialogs dialogs;
+    TDialogsOverride dialogsOverride{dialogs};
+    std::unique_ptr<TQEV_ImageConverter_Main> window;
+};
+
+TEST_F(ConverterWindowTest, StartsAsDesigned) {
+    EXPECT_EQ(Window().size(), QSize(592, 448));
+    EXPECT_TRUE(Window().windowFlags() & Qt::Tool);
+    EXPECT_FALSE(Window().windowFlags() & Qt::WindowMinimizeButtonHint);
+    const std::pair<const char*, bool> shown[] = {
+        {"elStep1", true},
+        {"elPointerStep4", true},
+        {"pnlImage", false},
+        {"QualitySpin", false},
+        {"TiffCombo", false},
+        {"CheckBox2", false},
+        {"lmd_chkUseAsWallpaper", false},
+        {"txtSaveAsFileName", false},
+        {"FileListBox2", true},
+        {"DirectoryListBox2", true},
+        {"lmd_rgWallpaperDisplayMode", false},
+        {"lmd_rgSaveResolution", false},
+    };
+    for (const auto& [name, visible] : shown)
+        EXPECT_EQ(Shown(name), visible) << name;
+    for (const char* name :
+         {"lmd_rgConvertTo", "lmd_gbTargetFolder", "ahm_btnConvert", "ahm_btnZoomIn", "SStretch"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_EQ(Control<TRadioGroup>("lmd_rgConvertTo").ItemIndex(), -1);
+    EXPECT_EQ(Control<TRadioGroup>("lmd_rgSaveResolution").ItemIndex(), 5);
+    EXPECT_EQ(Control<TRadioGroup>("lmd_rgDisplayResolution").ItemIndex(), 5);
+    EXPECT_EQ(Control("pnlImage").pos(), QPoint(162, 96));
+    EXPECT_EQ(Control("ahm_btnConvert").x(), 330);
+    EXPECT_EQ(Control("lmd_lfSystem").x(), 379);
+    EXPECT_EQ(Control<QSpinBox>("QualitySpin").value(), 25);
+    EXPECT_EQ(Control<QSpinBox>("SmoothSpin").value(), 5);
+    EXPECT_EQ(Control<QComboBox>("ComboBox1").currentText(), "Select file type");
+    EXPECT_EQ(Control<TFileListBox>("FileListBox1").Directory(), QDir::currentPath());
+    EXPECT_EQ(Control<TDirectoryListBox>("DirectoryListBox2").Directory(), QDir::currentPath());
+    EXPECT_TRUE(QDir(UserWallpaperFolder()).exists());
+    EXPECT_EQ(Window().WindowsFolder(), UserWallpaperFolder());
+
+    // Every named control reads to a screen reader with a name.
+    for (QWidget* control : Window().findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith("qt_") || !control->isVisible()) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << control->objectName().toStdString();
+    }
+}
+
+TEST(ConverterCaption, FollowsTheTrevaloFlag) {
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        {"1", true}, {"0", false}, {"", false}, {std::nullopt, false}, {"1x", true}};
+    for (const auto& [flag, trevalo] : cases) {
+        QFile::remove(TRegistryStore::DefaultFile());
+        StoreTrevaloFlag(flag);
+        TQEV_ImageConverter_Main window(nullptr);
+        const QString shown = flag.value_or("missing").toStdString().c_str();
+        EXPECT_EQ(TQEV_ImageConverter_Main::IsTrevaloRunning(), trevalo) << shown.toStdString();
+        EXPECT_EQ(window.windowTitle(),
+                  trevalo ? "  QEV Trevalo - Image Converter  " : "  QEV Image Converter  ");
+        EXPECT_EQ(window.findChild<TSunkenTextLabel*>("lmd_lfSystem")->Text(),
+                  trevalo ? " Image Converter " : " QEV Image Converter ");
+    }
+}
+
+TEST_F(ConverterWindowTest, ASourceWithoutAFormatEnablesTheGroupsAndJpegShowsItsSpins) {
+    ClickSource(1);
+    EXPECT_TRUE(Shown("pnlImage"));
+    EXPECT_FALSE(Shown("elStep1"));
+    EXPECT_EQ(Window().MultiImage1().ImageName(), folder.filePath("lake.bmp"));
+    EXPECT_EQ(Control<QLineEdit>("txtSaveAsFileName").text(), "lake");
+    EXPECT_TRUE(Enabled("lmd_rgConvertTo"));
+    EXPECT_TRUE(Enabled("lmd_gbTargetFolder"));
+    for (const char* name : {"ahm_btnConvert", "ahm_btnZoomIn", "SStretch"})
+        EXPECT_FALSE(Enabled(name)) << name;
+
+    ChooseFormat(Jpeg);
+    for (const char* name : {"QualitySpin", "SmoothSpin", "QualityLabel", "SmoothLabel"}) {
+        EXPECT_TRUE(Shown(name)) << name;
+        EXPECT_TRUE(Enabled(name)) << name;
+    }
+    for (const char* name : {"ahm_btnConvert", "ahm_btnZoomIn", "SStretch"})
+        EXPECT_TRUE(Enabled(name)) << name;
+
+    // Deselected with Ctrl, the choice is cleared without the format's handler: its options stay.
+    ClickSource(1, Qt::ControlModifier);
+    EXPECT_EQ(Control<TRadioGroup>("lmd_rgConvertTo").ItemIndex(), -1);
+    EXPECT_TRUE(Shown("QualitySpin"));
+    for (const char* name : {"lmd_rgConvertTo", "lmd_gbTargetFolder", "ahm_btnConvert"})
+        EXPECT_FALSE(Enabled(name)) << name;
+}
+
+TEST_F(ConverterWindowTest, UseAsWallpaperTradesTheTargetListsForTheNameUntilAnotherFormat) {
+    ClickSource(0);
+    ChooseFormat(Bmp);
+    EXPECT_TRUE(Shown("lmd_chkUseAsWallpaper"));
+    EXPECT_TRUE(Shown("lmd_rgWallpaperDisplayMode"));
+    EXPECT_FALSE(Control<QCheckBox>("lmd_chkUseAsWallpaper").isChecked());
+
+    Click("lmd_chkUseAsWallpaper");
+    EXPECT_TRUE(Window().UseAsWallpaper());
+    for (const char* name : {"FileListBox2", "DirectoryListBox2", "DriveComboBox2"})
+        EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_TRUE(Shown("txtSaveAsFileName"));
+
+    ChooseFormat(Tiff);
+    EXPECT_FALSE(Control<QCheckBox>("lmd_chkUseAsWallpaper").isChecked());
+    EXPECT_FALSE(Window().UseAsWallpaper());
+    for (const char* name : {"FileListBox2", "DirectoryListBox2", "DriveComboBox2", "TiffCombo", "Label3"})
+        EXPECT_TRUE(Shown(name)) << name;
+    for (const char* name : {"txtSaveAsFileName", "lmd_rgWallpaperDisplayMode", "lmd_chkUseAsWallpaper"})
+        EXPECT_FALSE(Shown(name)) << name;
+}
+
+TEST_F(ConverterWindowTest, TheDotsButtonTogglesBetweenTheNameAndTheTargetFiles) {
+    ClickSource(0);
+    const std::pair<bool, bool> afterEachPress[] = {{true, false}, {false, true}};
+    for (const auto& [edit, files] : afterEachPress) {
+        Click("ahm_btnUseSavedAsFileName");
+        EXPECT_EQ(Shown("txtSaveAsFileName"), edit);
+        EXPECT_EQ(Shown("FileListBox2"), files);
+        EXPECT_TRUE(Shown("DirectoryListBox2"));
+        EXPECT_TRUE(Shown("DriveComboBox2"));
+    }
+}
+
+TEST_F(ConverterWindowTest, TheTiffCompressionTakesOnlyAnExactText) {
+    ClickSource(0);
+    ChooseFormat(Tiff);
+    auto& combo = Control<QComboBox>("TiffCombo");
+    const std::pair<const char*, TTiffCompression> typed[] = {
+        {"packbits", TTiffCompression::sNONE},
+        {"CCITT", TTiffCompression::sCCITT},
+        {"FAXCCITT", TTiffCompression::sCCITT},
+    };
+    for (const auto& [text, expected] : typed) {
+        combo.lineEdit()->selectAll();
+        QTest::keyClicks(combo.lineEdit(), text);
+        EXPECT_EQ(Window().MultiImage1().TifSaveCompress(), expected) << text;
+    }
+    combo.setCurrentIndex(-1);
+    combo.showPopup();
+    QTest::keyClick(combo.view(), Qt::Key_End);
+    QTest::keyClick(combo.view(), Qt::Key_Return);
+    EXPECT_EQ(combo.currentText(), "PACKBITS");
+    EXPECT_EQ(Window().MultiImage1().TifSaveCompress(), TTiffCompression::sPACKBITS);
+}
+
+TEST_F(ConverterWindowTest, TileWritesTheWallpaperModeAtOnce) {
+    ClickSource(0);
+    ChooseFormat(Bmp);
+    QTest::mouseClick(Control<TRadioGroup>("lmd_rgWallpaperDisplayMode").Button(1), Qt::LeftButton);
+    TRegistryStore controlPanel(TRegistryRoot::HKEY_CURRENT_USER, "Control Panel");
+    controlPanel.Open();
+    EXPECT_EQ(controlPanel.ReadString("Desktop", "TileWallpaper", "none"), "1");
+}
+
+TEST_F(ConverterWindowTest, ClicksOnThePanelsTitleAndLogoMoveToTheCorners) {
+    const QRect screen = Window().screen()->geometry();
+    const QSize size = Window().frameGeometry().size();
+    const QPoint right(screen.right() + 1 - size.width(), 0), bottom(0, screen.bottom() + 1 - size.height());
+    struct TCase {
+        const char* name;
+        QPoint at;  // an empty spot of the panels, the middle of the title and the logo
+        QPoint corner;
+    };
+    const TCase corners[] = {
+        {"lbpTopPanel", QPoint(200, 12), screen.topLeft()},
+        {"lbpMain", QPoint(157, 100), QPoint(screen.left(), bottom.y())},
+        {"lmd_lfSystem", QPoint(100, 15), QPoint(right.x(), screen.top())},
+        {"imgTolvane", QPoint(54, 9), QPoint(right.x(), bottom.y())},
+    };
+    for (const auto& [name, at, corner] : corners) {
+        Window().move(100, 80);
+        QTest::mouseClick(&Control(name), Qt::LeftButton, {}, at);
+        EXPECT_EQ(Window().frameGeometry().topLeft(), corner) << name;
+    }
+    // A click on a control of a panel is the control's.
+    Window().move(100, 80);
+    QTest::mouseClick(&Control("EsLabel1"), Qt::LeftButton);
+    EXPECT_EQ(Window().pos(), QPoint(100, 80));
+}
+
+TEST_F(ConverterWindowTest, MoreWidensTheWindowToTheHiddenOptionsAndLessNarrowsIt) {
+    auto& more = Control<QPushButton>("btnMoreOptions");
+    const char* const hidden[] = {"LMDGroupBox1", "lmd_rgSaveResolution", "lmd_rgDisplayResolution"};
+    Click("btnMoreOptions");
+    EXPECT_EQ(Window().width(), 752);
+    EXPECT_EQ(Control("lbpMain").width(), 752);
+    for (const char* name : hidden)
+        EXPECT_TRUE(Shown(name)) << name;
+    EXPECT_EQ(Control("lmd_rgSaveResolution").pos(), QPoint(600, 72));
+    EXPECT_EQ(more.text(), QString::fromUtf8("\u00ab Less"));
+
+    // The options now work from the keyboard.
+    QRadioButton* gray = Control<TRadioGroup>("lmd_rgSaveResolution").Button(4);
+    gray->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(gray, Qt::Key_Space);
+    EXPECT_EQ(Window().MultiImage1().ImageWriteRes(), TSaveResolution::sJpegGray);
+
+    Click("btnMoreOptions");
+    EXPECT_EQ(Window().width(), 592);
+    for (const char* name : hidden)
+        EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_EQ(more.text(), QString::fromUtf8("More \u00bb"));
+}
+
+TEST_F(ConverterWindowTest, ClosingHidesTheWindowAndKeepsItsPlaceInTrevaloIni) {
+    Window().move(120, 90);
+    Click("ahm_btnExit");
+    EXPECT_FALSE(Window().isVisible());
+    const TProfileFile settings(SettingsFolder() + "/Trevalo.INI");
+    EXPECT_TRUE(settings.Read("TQEV_ImageConverter_Main", "NormalPos", "").startsWith("120,90,"));
+}
+
+}  // namespace
+}  // namespace pixmerge
