@@ -153,7 +153,17 @@ std::string_view NameOf(TImageFileFormat format) {
     return CodecOf(format).name;
 }
 
+namespace {
+
+// Tells the progress, when somebody listens.
+void Report(const TProgress& progress, int percent) {
+    if (progress) progress(percent);
+}
+
+}  // namespace
+
 std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options) {
+    Report(options.progress, 0);
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
     const ImageCodec& codec = CodecForFile(path, bytes);
     auto decoded = std::make_unique<TBitmap>();
@@ -169,10 +179,12 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
     const codecs::ColorReduction reduction = codecs::LoadReduction(options.readRes);
     if (reduction == codecs::ColorReduction::TrueColor) {
         decoded->SetPixelFormat(TPixelFormat::pf24bit);
+        Report(options.progress, 100);
         return decoded;
     }
     auto reduced = std::make_unique<TBitmap>();
     codecs::ReduceColors(*decoded, reduction, options.dither, *reduced);
+    Report(options.progress, 100);
     return reduced;
 }
 
@@ -180,6 +192,7 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
                    const TSaveOptions& options) {
     if (picture.Empty()) throw EInvalidGraphic("Cannot write " + Quoted(path) + ": the picture is empty.");
     const ImageCodec& codec = CodecOf(format);
+    Report(options.progress, 0);
     const codecs::SaveDepth depth = codecs::SaveDepthFor(format, options.writeRes);
     std::error_code unknown;
     const bool addPage =
@@ -202,6 +215,7 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
             }
         },
         codec.name);
+    Report(options.progress, 100);
 }
 
 void RegisterPictureFileFormats() {
