@@ -18,9 +18,13 @@
 #include "widgets/radio_group.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -71,6 +75,43 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// While a run lasts: Esc cancels it and is taken, other input to the windows is dropped, and the
+// application's request to quit is noted (its event loop ends only after the run).
+class TRunInputGuard : public QObject {
+public:
+    TRunInputGuard(bool& cancelled, bool& quitRequested)
+        : cancelled_(cancelled), quitRequested_(quitRequested) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TRunInputGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Quit: quitRequested_ = true; return false;
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancelled_ = true;
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel: return true;
+            default: return false;
+        }
+    }
+
+private:
+    bool& cancelled_;
+    bool& quitRequested_;
+};
+
+// Lets pending messages run, so that the window repaints; user input waits.
+void RunPendingMessages() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 // Without the characters below 33 (blanks and control characters) at either end.
 QString TrimmedBelow33(const QString& text) {
@@ -235,10 +276,16 @@ void TQEV_ImageConverter_Main::BuildStatusBar() {
         Panel(this, "StatusBar1", QRect(0, kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight),
               PanelTexture());
     StatusBar1_->setAccessibleName("Status");
-    for (const QRect place : {QRect(0, 0, 200, kStatusBarHeight), QRect(200, 0, 50, kStatusBarHeight)}) {
-        auto* panel = new QFrame(StatusBar1_);
+    const std::array<QRect, 2> places{QRect(0, 0, 200, kStatusBarHeight),
+                                      QRect(200, 0, 50, kStatusBarHeight)};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        auto* panel = new QLabel(StatusBar1_);
+        panel->setObjectName(QString("StatusPanel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setGeometry(place);
+        panel->setGeometry(places[i]);
+        SetTextColour(panel, kAqua);
+        panel->setAccessibleName(i == 0 ? "Status" : "File");
+        statusPanels_[i] = panel;
     }
     ProgressBar1_ = new QProgressBar(StatusBar1_);
     ProgressBar1_->setObjectName("ProgressBar1");
@@ -445,6 +492,11 @@ void TQEV_ImageConverter_Main::ConnectHandlers() {
     connect(CheckBox1_, &QCheckBox::clicked, this, &Self::DitherClick);
     connect(lmd_rgSaveResolution_, &TRadioGroup::clicked, this, &Self::SaveRes);
     connect(lmd_rgDisplayResolution_, &TRadioGroup::clicked, this, &Self::ResClick);
+    connect(MultiImage1_, &TPMultiImage::progress, this, [this](int percent, const QString& message) {
+        bool cancel = false;
+        MultiImage1Progress(percent, message, cancel);
+        runCancelled_ = runCancelled_ || cancel;
+    });
 }
 
 void TQEV_ImageConverter_Main::FormCreate() {
@@ -593,7 +645,86 @@ void TQEV_ImageConverter_Main::ShowFullScreen() {
     FullSlide()->ShowPicture(picture.Empty() ? nullptr : &picture, this);
 }
 
-void TQEV_ImageConverter_Main::ConvertSelectedFiles() {}
+void TQEV_ImageConverter_Main::ConvertSelectedFiles() {
+    const TWaitCursor hourglass;
+    runCancelled_ = false;
+    quitRequested_ = false;
+    TConversionRequest request;
+    const QStringList items = FileListBox1_->Items();
+    for (int i = 0; i < items.size(); ++i)
+        request.sources.push_back({items[i].toStdString(), FileListBox1_->Selected(i)});
+    request.sourceFolder = DirectoryListBox1_->Directory().toStdString();
+    request.format = ConvertToFormat(lmd_rgConvertTo_->ItemIndex());
+    request.targetListVisible = FileListBox2_->isVisibleTo(this);
+    request.nameEdit = txtSaveAsFileName_->text().toStdString();
+    request.useAsWallpaper = UseAsWallpaper_;
+    request.windowsFolder = WindowsFolder_.toStdString();
+    request.targetFolder = DirectoryListBox2_->Directory().toStdString();
+    {
+        const TRunInputGuard guard(runCancelled_, quitRequested_);
+        RunConversion(request, *this);
+    }
+    statusPanels_[1]->clear();
+    FileListBox2_->Update();
+    FileListBox1_->Update();
+    lmd_rgConvertTo_->SetItemIndex(-1);
+    UpdateConvertControls();
+}
+
+void TQEV_ImageConverter_Main::MultiImage1Progress(int percent, const QString& message, bool& CancelProcess) {
+    CancelProcess = ProgramTerminating();
+    if (percent == 0) {
+        ProgressBar1_->setValue(0);
+        RunPendingMessages();
+    }
+    if (percent > 99) {
+        ProgressBar1_->setValue(percent);
+        statusPanels_[0]->clear();
+        RunPendingMessages();
+    } else if (ProgressBar1_->value() + 5 < percent) {
+        ProgressBar1_->setValue(percent);
+        statusPanels_[0]->setText("Status " + message);
+        RunPendingMessages();
+    }
+}
+
+bool TQEV_ImageConverter_Main::ProgramTerminating() const {
+    return quitRequested_ || QCoreApplication::closingDown();
+}
+
+void TQEV_ImageConverter_Main::Starting(int number, int count) {
+    statusPanels_[1]->setText(QString("%1/%2").arg(number).arg(count));
+}
+
+bool TQEV_ImageConverter_Main::LoadSource(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    if (MultiImage1_->LoadImageName(file)) return true;
+    // A failed read has shown its error box; a file gone since it was listed has not.
+    if (!QFileInfo::exists(file)) Report("Cannot read \"" + path + "\": the file no longer exists.");
+    return false;
+}
+
+bool TQEV_ImageConverter_Main::SaveTarget(TImageFileFormat format, const std::string& path) {
+    return MultiImage1_->SaveAs(format, QString::fromStdString(path));
+}
+
+void TQEV_ImageConverter_Main::SetWallpaper(const std::string& path) {
+    try {
+        ApplyDesktopWallpaper(QString::fromStdString(path));
+    } catch (const std::exception& error) {
+        ShowErrorBox(error);
+    }
+}
+
+void TQEV_ImageConverter_Main::Report(const std::string& message) {
+    Dialogs().ShowMessage(kApplicationTitle, QString::fromStdString(message), QMessageBox::Critical);
+}
+
+// Lets the queued input through the guard, which takes only Esc from it.
+bool TQEV_ImageConverter_Main::CancelRequested() {
+    QCoreApplication::processEvents();
+    return runCancelled_ || ProgramTerminating();
+}
 
 void TQEV_ImageConverter_Main::DriveComboBox1Change() {
     DirectoryListBox1_->SetDirectory(DriveComboBox1_->Drive());

@@ -7,9 +7,12 @@
 // beyond the designed right edge; a button in the status bar widens the window
 // to show them.
 
+#include "converter/conversion_run.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -32,7 +35,7 @@ class TRadioGroup;
 class TShadowButton;
 class TSunkenTextLabel;
 
-class TQEV_ImageConverter_Main : public QWidget {
+class TQEV_ImageConverter_Main : public QWidget, private TConversionSteps {
     Q_OBJECT
 
 public:
@@ -68,8 +71,13 @@ public:
     void MoveToBottomRight();
     // The previewed picture in the full-screen slide view, until the user clicks.
     void ShowFullScreen();
-    // The conversion run: every selected source file written in the chosen format. Its entry point.
+    // The conversion run: every selected source file written in the chosen format, then the lists read
+    // again and the format cleared. The wait cursor shows throughout; Esc, or the program quitting, ends it
+    // after the current file.
     void ConvertSelectedFiles();
+    // The viewer's progress report on the bar and in the first status panel; pending messages run (user
+    // input stays queued) whenever they change. CancelProcess is set when the program is terminating.
+    void MultiImage1Progress(int percent, const QString& message, bool& CancelProcess);
 
     // Widened, the window shows the save resolution, display resolution and dither groups.
     bool Widened() const { return widened_; }
@@ -91,6 +99,15 @@ private:
     void FormCreate();
     void FormActivate();
     void SaveState();
+    bool ProgramTerminating() const;
+
+    // The run's steps.
+    void Starting(int number, int count) override;
+    bool LoadSource(const std::string& path) override;
+    bool SaveTarget(TImageFileFormat format, const std::string& path) override;
+    void SetWallpaper(const std::string& path) override;
+    void Report(const std::string& message) override;
+    bool CancelRequested() override;
     // The item with the focus in the source list when it is selected, as a full path; else empty.
     QString CurrentSource() const;
     void MoveTo(bool right, bool bottom);
@@ -120,11 +137,15 @@ private:
     bool widened_ = false;
     std::unique_ptr<TFormState> OvcFormState1_;
     bool stateSaved_ = false;
+    // Set during a run by Esc, and by the application's request to quit.
+    bool runCancelled_ = false;
+    bool quitRequested_ = false;
 
     QWidget* lbpTopPanel_ = nullptr;
     TShadowButton* ahm_btnExit_ = nullptr;
     TSunkenTextLabel* lmd_lfSystem_ = nullptr;
     QWidget* StatusBar1_ = nullptr;
+    std::array<QLabel*, 2> statusPanels_{};
     QProgressBar* ProgressBar1_ = nullptr;
     TShadowButton* btnMoreOptions_ = nullptr;
     QWidget* lbpMain_ = nullptr;

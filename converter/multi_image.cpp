@@ -1,5 +1,6 @@
 #include "converter/multi_image.h"
 
+#include "engine/errors.h"
 #include "imager/bitmap_image.h"
 #include "platform/dialogs.h"
 
@@ -27,7 +28,12 @@ constexpr int kScrollStep = 20;  // device pixels per arrow key or scroll-bar ar
 constexpr int kDefaultJpegQuality = 25;
 constexpr int kDefaultJpegSmooth = 5;
 
-// What a decode gives: the picture, or the codec's message.
+// Shown when something other than a codec's own error escapes a load or a save.
+const QString kUnexpectedError = QStringLiteral(
+    "An unexpected error occurred in the picture codecs. We recommend to exit the application and to restart "
+    "it.");
+
+// What a decode gives: the picture, or the message to show.
 struct TDecoded {
     std::shared_ptr<TBitmap> picture;
     QString error;
@@ -36,8 +42,10 @@ struct TDecoded {
 TDecoded Decode(const std::string& path, const TLoadOptions& options) {
     try {
         return {std::shared_ptr<TBitmap>(LoadImageFile(path, options)), {}};
-    } catch (const std::exception& error) {
+    } catch (const EPixmergeError& error) {
         return {nullptr, QString::fromUtf8(error.what())};
+    } catch (...) {
+        return {nullptr, kUnexpectedError};
     }
 }
 
@@ -115,15 +123,37 @@ void TPMultiImage::WaitForPicture() {
     FinishDecode();
 }
 
+bool TPMultiImage::LoadImageName(const QString& path) {
+    state_->imageName = path;
+    DropDecode();
+    SetWaitCursor(false);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return ShowResult(nullptr, {});
+    TLoadOptions options = state_->load;
+    options.progress = Reporter("Reading " + path);
+    TDecoded decoded = Decode(path.toStdString(), options);
+    return ShowResult(std::move(decoded.picture), decoded.error);
+}
+
 // Shows the pending decode's result once; the caller or the decode's completion, whichever comes first.
 void TPMultiImage::FinishDecode() {
     if (!state_->pending.isValid()) return;
     TDecoded decoded = state_->pending.result();
     state_->pending = {};
     SetWaitCursor(false);
-    ShowDecoded(std::move(decoded.picture));
-    if (!decoded.error.isEmpty())
-        Dialogs().ShowMessage(kApplicationTitle, decoded.error, QMessageBox::Critical);
+    ShowResult(std::move(decoded.picture), decoded.error);
+}
+
+// The picture (empty for none), then the error box if there is an error; whether there is a picture.
+bool TPMultiImage::ShowResult(std::shared_ptr<TBitmap> picture, const QString& error) {
+    const bool read = picture != nullptr;
+    ShowDecoded(std::move(picture));
+    if (!error.isEmpty()) Dialogs().ShowMessage(kApplicationTitle, error, QMessageBox::Critical);
+    return read;
+}
+
+// Reports on the user-interface thread, where foreground loads and saves run.
+TProgress TPMultiImage::Reporter(const QString& message) {
+    return [this, message = message.toLower()](int percent) { emit progress(percent, message); };
 }
 
 void TPMultiImage::ShowDecoded(std::shared_ptr<TBitmap> picture) {
@@ -160,13 +190,16 @@ bool TPMultiImage::SaveAs(TImageFileFormat format, const QString& path) {
     WaitForPicture();
     TSaveOptions options = state_->save;
     options.dither = state_->load.dither;
+    options.progress = Reporter("Writing " + path);
     try {
         SaveImageFile(path.toStdString(), format, *state_->picture, options);
         return true;
-    } catch (const std::exception& error) {
+    } catch (const EPixmergeError& error) {
         ShowErrorBox(error);
-        return false;
+    } catch (...) {
+        Dialogs().ShowMessage(kApplicationTitle, kUnexpectedError, QMessageBox::Critical);
     }
+    return false;
 }
 
 bool TPMultiImage::Stretch() const {

@@ -33,12 +33,16 @@ public:
     void SetImageName(const QString& path);
     // Blocks until a pending decode has finished and its picture (or error box) is shown.
     void WaitForPicture();
+    // As SetImageName, but decodes on the calling thread and reports its progress; true when a picture was
+    // read.
+    bool LoadImageName(const QString& path);
 
     // The picture shown (empty when there is none); assigning copies it, nullptr empties the viewer.
     const TBitmap& Picture();
     void SetPicture(const TBitmap* picture);
 
-    // Writes the picture in the format with the viewer's save options; an error box and false on failure.
+    // Writes the picture in the format with the viewer's save options, reporting its progress; an error box
+    // and false on failure.
     bool SaveAs(TImageFileFormat format, const QString& path);
 
     // Display: Stretch fills the control; StretchRatio scales a picture larger than the control down to fit,
@@ -81,6 +85,9 @@ signals:
     // A user's mouse click on the control, and a key pressed while it has the focus.
     void clicked();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // How far a load by LoadImageName or a save has come, 0 to 100, with "reading <path>" or
+    // "writing <path>" (lower-cased).
+    void progress(int percent, const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,6 +103,8 @@ private:
     void StartDecode();
     void DropDecode();
     void FinishDecode();
+    bool ShowResult(std::shared_ptr<TBitmap> picture, const QString& error);
+    TProgress Reporter(const QString& message);
     void ShowDecoded(std::shared_ptr<TBitmap> picture);
     void SetWaitCursor(bool value);
     QSize DeviceSize() const;

@@ -5,6 +5,7 @@
 #include "converter/converter_window.h"
 
 #include "artwork/artwork.h"
+#include "codecs/image_file.h"
 #include "converter/file_lists.h"
 #include "converter/multi_image.h"
 #include "platform/desktop_folders.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -30,7 +33,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pixmerge {
 namespace {
@@ -97,12 +103,31 @@ protected:
 
     void Click(const char* name) { QTest::mouseClick(&Control<QAbstractButton>(name), Qt::LeftButton); }
 
+    // Both sources selected and converted to the format; the viewer's reports are recorded.
+    void ConvertBoth(TFormat format) {
+        ClickSource(0);
+        ClickSource(1, Qt::ControlModifier);
+        ChooseFormat(format);
+        QObject::connect(&Window().MultiImage1(), &TPMultiImage::progress, &Window(),
+                         [this](int percent, const QString& message) {
+                             reports.push_back({percent, message});
+                         });
+        Click("ahm_btnConvert");
+    }
+
+    std::unique_ptr<TBitmap> Read(const QString& name) {
+        TLoadOptions options;
+        options.readRes = TLoadResolution::lColorTrue;
+        return LoadImageFile(folder.filePath(name).toStdString(), options);
+    }
+
     QTemporaryDir folder;
     QString previousFolder;
     test::TScopedEnvironment environment;
     TAnsweringDialogs dialogs;
     TDialogsOverride dialogsOverride{dialogs};
     std::unique_ptr<TQEV_ImageConverter_Main> window;
+    std::vector<std::pair<int, QString>> reports;
 };
 
 TEST_F(ConverterWindowTest, StartsAsDesigned) {
@@ -309,6 +334,120 @@ TEST_F(ConverterWindowTest, MoreWidensTheWindowToTheHiddenOptionsAndLessNarrowsI
     for (const char* name : hidden)
         EXPECT_FALSE(Shown(name)) << name;
     EXPECT_EQ(more.text(), QString::fromUtf8("More \u00bb"));
+}
+
+TEST_F(ConverterWindowTest, ConvertWritesTheSelectedFilesAndReturnsToTheStart) {
+    ConvertBoth(Png);
+    EXPECT_TRUE(dialogs.messages.empty());
+    for (const char* source : {"beach", "lake"}) {
+        const std::unique_ptr<TBitmap> original = Read(QString(source) + ".bmp");
+        const std::unique_ptr<TBitmap> converted = Read(QString(source).toUpper() + ".PNG");
+        ASSERT_EQ(converted->Width(), original->Width()) << source;
+        ASSERT_EQ(converted->Height(), original->Height()) << source;
+        for (int y = 0; y < original->Height(); ++y)
+            EXPECT_EQ(std::memcmp(converted->ScanLine(y), original->ScanLine(y),
+                                  3 * std::size_t(original->Width())),
+                      0)
+                << source << " row " << y;
+    }
+    // The last source first; every load and save reports its start and end, lower-cased.
+    const QString at = folder.path().toLower();
+    const std::vector<std::pair<int, QString>> ends = {
+        {0, "reading " + at + "/lake.bmp"},  {100, "reading " + at + "/lake.bmp"},
+        {0, "writing " + at + "/lake.png"},  {100, "writing " + at + "/lake.png"},
+        {0, "reading " + at + "/beach.bmp"}, {100, "reading " + at + "/beach.bmp"},
+        {0, "writing " + at + "/beach.png"}, {100, "writing " + at + "/beach.png"},
+    };
+    std::vector<std::pair<int, QString>> seen;
+    for (const auto& report : reports)
+        if (report.first == 0 || report.first == 100) seen.push_back(report);
+    EXPECT_EQ(seen, ends);
+
+    // Back to the start: guides, no format, no selection, the new files listed.
+    EXPECT_TRUE(Shown("elStep1"));
+    EXPECT_FALSE(Shown("pnlImage"));
+    EXPECT_EQ(Control<TRadioGroup>("lmd_rgConvertTo").ItemIndex(), -1);
+    EXPECT_TRUE(Shown("CheckBox2"));  // the option controls of the format stay
+    for (const char* name : {"lmd_rgConvertTo", "lmd_gbTargetFolder", "ahm_btnConvert"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_TRUE(Control<TFileListBox>("FileListBox1").selectedItems().isEmpty());
+    EXPECT_EQ(Control<TFileListBox>("FileListBox2").Items(),
+              QStringList({"beach.bmp", "BEACH.PNG", "lake.bmp", "LAKE.PNG"}));
+    EXPECT_TRUE(Window().MultiImage1().Picture().Empty());
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar1").value(), 100);
+    EXPECT_EQ(Control<QLabel>("StatusPanel1").text(), "");
+    EXPECT_EQ(Control<QLabel>("StatusPanel2").text(), "");
+}
+
+TEST_F(ConverterWindowTest, AConvertedPngReadsInPillow) {
+    QProcess probe;
+    probe.start("/usr/bin/python3", {"-c", "import PIL"});
+    if (!probe.waitForFinished() || probe.exitCode() != 0) GTEST_SKIP() << "Pillow is not installed";
+    ConvertBoth(Png);
+    QProcess pillow;
+    pillow.start("/usr/bin/python3", {"-c",
+                                      "import sys\n"
+                                      "from PIL import Image\n"
+                                      "image = Image.open(sys.argv[1])\n"
+                                      "print(image.format, image.size[0], image.size[1])",
+                                      folder.filePath("LAKE.PNG")});
+    ASSERT_TRUE(pillow.waitForFinished());
+    EXPECT_EQ(pillow.readAllStandardOutput().trimmed(), "PNG 8 6");
+}
+
+TEST_F(ConverterWindowTest, EscEndsTheRunAfterTheCurrentFile) {
+    bool pressed = false;
+    QObject::connect(&Window().MultiImage1(), &TPMultiImage::progress, &Window(), [&](int, const QString&) {
+        if (!std::exchange(pressed, true)) QTest::keyClick(&Window(), Qt::Key_Escape);
+    });
+    ConvertBoth(Bmp);
+    EXPECT_TRUE(QFile::exists(folder.filePath("LAKE.BMP")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("BEACH.BMP")));
+    EXPECT_EQ(Control<TRadioGroup>("lmd_rgConvertTo").ItemIndex(), -1);
+}
+
+TEST_F(ConverterWindowTest, AFileTheRunSkipsIsReportedInAnErrorBox) {
+    const QString deep = folder.path() + "/" + QString(60, u'd') + "/" + QString(60, u'e');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ClickSource(0);
+    ChooseFormat(Png);
+    Control<TDirectoryListBox>("DirectoryListBox2").SetDirectory(deep);
+    Click("ahm_btnConvert");
+    ASSERT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_EQ(dialogs.messages[0].caption, "QEV Pixmerge");
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, "The folder \"" + deep + "\" is longer than 100 characters: \"" +
+                                            folder.filePath("beach.bmp") + "\" is not converted.");
+    EXPECT_TRUE(QDir(deep).isEmpty());
+}
+
+TEST(ConverterProgress, MovesTheBarInStepsAboveFive) {
+    struct TCase {
+        int bar, percent;
+        int expectedBar;
+        const char* expectedPanel;
+    };
+    const TCase cases[] = {
+        {50, 0, 0, "before"},
+        {0, 3, 0, "before"},
+        {0, 6, 6, "Status reading /x.bmp"},
+        {35, 40, 35, "before"},
+        {35, 41, 41, "Status reading /x.bmp"},
+        {20, 100, 100, ""},
+        {100, 100, 100, ""},
+    };
+    TQEV_ImageConverter_Main window(nullptr);
+    auto* bar = window.findChild<QProgressBar*>("ProgressBar1");
+    auto* panel = window.findChild<QLabel*>("StatusPanel1");
+    for (const TCase& test : cases) {
+        bar->setValue(test.bar);
+        panel->setText("before");
+        bool cancel = true;
+        window.MultiImage1Progress(test.percent, "reading /x.bmp", cancel);
+        EXPECT_EQ(bar->value(), test.expectedBar) << test.bar << " " << test.percent;
+        EXPECT_EQ(panel->text(), test.expectedPanel) << test.bar << " " << test.percent;
+        EXPECT_FALSE(cancel);
+    }
 }
 
 TEST_F(ConverterWindowTest, ClosingHidesTheWindowAndKeepsItsPlaceInTrevaloIni) {

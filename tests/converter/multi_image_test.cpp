@@ -107,7 +107,9 @@ TEST(MultiImage, StretchAndStretchRatioExcludeEachOther) {
 TEST(MultiImage, LoadsAFileAtTheLoadDepth) {
     test::ScratchFolder folder;
     const std::string path = folder.File("corners.png");
-    SaveImageFile(path, TImageFileFormat::Png, *test::Picture(2, 2, Corner), {TSaveResolution::sColorTrue});
+    TSaveOptions trueColour;
+    trueColour.writeRes = TSaveResolution::sColorTrue;
+    SaveImageFile(path, TImageFileFormat::Png, *test::Picture(2, 2, Corner), trueColour);
     TAnsweringDialogs dialogs;
     TDialogsOverride answering(dialogs);
 
