@@ -17,6 +17,7 @@
 #include "widgets/panels.h"
 #include "widgets/radio_group.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -76,8 +78,9 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-// While a run lasts: Esc cancels it and is taken, other input to the windows is dropped, and the
-// application's request to quit is noted (its event loop ends only after the run).
+// While a run lasts: Esc cancels it and is taken, other input to the windows is dropped (an error box of the
+// run takes its input as usual), and the application's request to quit is noted (its event loop ends only
+// after the run).
 class TRunInputGuard : public QObject {
 public:
     TRunInputGuard(bool& cancelled, bool& quitRequested)
@@ -88,20 +91,21 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Quit: quitRequested_ = true; return false;
-            case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancelled_ = true;
-                return true;
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel: return true;
-            default: return false;
-        }
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Quit) quitRequested_ = true;
+        if (QApplication::activeModalWidget()) return false;
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            cancelled_ = true;
+        return std::ranges::find(kUserInput, type) != kUserInput.end();
     }
+
+    static constexpr std::array kUserInput{QEvent::KeyPress,
+                                           QEvent::KeyRelease,
+                                           QEvent::ShortcutOverride,
+                                           QEvent::MouseButtonPress,
+                                           QEvent::MouseButtonRelease,
+                                           QEvent::MouseButtonDblClick,
+                                           QEvent::Wheel};
 
 private:
     bool& cancelled_;

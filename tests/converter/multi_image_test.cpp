@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,51 @@ TEST(MultiImage, AMissingFileOrAnEmptyNameEmptiesWithoutAMessage) {
         EXPECT_TRUE(image.Picture().Empty()) << name.toStdString();
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(MultiImage, LoadImageNameReadsAtOnceAndReportsItsProgress) {
+    test::ScratchFolder folder;
+    const std::string good = folder.File("Red.BMP");
+    SaveImageFile(good, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
+    const std::string broken = folder.File("broken.png");
+    std::ofstream(broken) << "\x89PNG\r\n\x1a\n but nothing after the signature";
+    struct TCase {
+        std::string path;
+        bool read;
+        std::size_t messages;
+    };
+    const TCase cases[] = {{good, true, 0}, {broken, false, 1}, {folder.File("missing.bmp"), false, 0}};
+    for (const TCase& test : cases) {
+        TAnsweringDialogs dialogs;
+        TDialogsOverride answering(dialogs);
+        TPMultiImage image;
+        QSignalSpy reports(&image, &TPMultiImage::progress);
+        EXPECT_EQ(image.LoadImageName(Q(test.path)), test.read) << test.path;
+        EXPECT_EQ(image.Picture().Empty(), !test.read) << test.path;
+        EXPECT_EQ(dialogs.messages.size(), test.messages) << test.path;
+        if (!test.read) continue;
+        const QString message = ("Reading " + Q(test.path)).toLower();
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_EQ(reports.first(), QVariantList({0, message}));
+        EXPECT_EQ(reports.last(), QVariantList({100, message}));
+    }
+}
+
+TEST(MultiImage, AnErrorOtherThanTheCodecsGetsTheUnexpectedErrorMessage) {
+    test::ScratchFolder folder;
+    const std::string path = folder.File("red.bmp");
+    SaveImageFile(path, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
+    TAnsweringDialogs dialogs;
+    TDialogsOverride answering(dialogs);
+    TPMultiImage image;
+    QObject::connect(&image, &TPMultiImage::progress,
+                     [](int, const QString&) { throw std::logic_error("bug"); });
+    EXPECT_FALSE(image.LoadImageName(Q(path)));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs.messages[0].text,
+        "An unexpected error occurred in the picture codecs. We recommend to exit the application and to "
+        "restart it.");
 }
 
 TEST(MultiImage, ABrokenFileShowsTheCodecsMessageAndEmpties) {
