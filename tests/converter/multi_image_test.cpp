@@ -50,6 +50,13 @@ std::string Bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// A file that begins as a PNG file and breaks off.
+std::string BrokenPng(const test::ScratchFolder& folder) {
+    const std::string path = folder.File("broken.png");
+    std::ofstream(path) << "\x89PNG\r\n\x1a\n but nothing after the signature";
+    return path;
+}
+
 // Lets every decode still running end and its completion arrive.
 void SettleDecodes() {
     QThreadPool::globalInstance()->waitForDone();
@@ -169,8 +176,7 @@ TEST(MultiImage, LoadImageNameReadsAtOnceAndReportsItsProgress) {
     test::ScratchFolder folder;
     const std::string good = folder.File("Red.BMP");
     SaveImageFile(good, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
-    const std::string broken = folder.File("broken.png");
-    std::ofstream(broken) << "\x89PNG\r\n\x1a\n but nothing after the signature";
+    const std::string broken = BrokenPng(folder);
     struct TCase {
         std::string path;
         bool read;
@@ -214,8 +220,7 @@ TEST(MultiImage, ABrokenFileShowsTheCodecsMessageAndEmpties) {
     test::ScratchFolder folder;
     const std::string good = folder.File("red.bmp");
     SaveImageFile(good, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
-    const std::string broken = folder.File("broken.png");
-    std::ofstream(broken) << "\x89PNG\r\n\x1a\n but nothing after the signature";
+    const std::string broken = BrokenPng(folder);
     TAnsweringDialogs dialogs;
     TDialogsOverride answering(dialogs);
 
