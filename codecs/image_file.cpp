@@ -185,7 +185,7 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
         return decoded;
     }
     auto reduced = std::make_unique<TBitmap>();
-    codecs::ReduceColors(*decoded, reduction, options.dither, *reduced);
+    codecs::ReduceColors(*decoded, reduction, options.dither, *reduced, {&meter, decodedAt, 99});
     meter.Report(100);
     return reduced;
 }
@@ -215,7 +215,8 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
                 codec.write(picture, request, out);
             } else {
                 TBitmap reduced;
-                codecs::ReduceColors(picture, depth.colors, options.dither, reduced);
+                codecs::ReduceColors(picture, depth.colors, options.dither, reduced,
+                                     {&meter, 0, kReducedShare});
                 codec.write(reduced, request, out);
             }
         },
