@@ -14,13 +14,18 @@ bool IsBmp(Bytes head) {
     return head.size() >= 2 && head[0] == 'B' && (head[1] == 'M' || head[1] == 'A');
 }
 
-void ReadBmpFile(Bytes file, const ReadRequest&, TBitmap& picture) {
-    ByteInputStream stream(file);
-    ReadBmp(stream, picture);
+// The engine's reader and writer count rows; the span turns them into percentages.
+BmpRowsDone RowsDoneOf(const ProgressSpan& progress) {
+    return [progress](int done, int rows) { progress.Step(done, rows); };
 }
 
-void WriteBmpFile(const TBitmap& picture, const WriteRequest&, std::iostream& out) {
-    WriteBmp(out, picture);
+void ReadBmpFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
+    ByteInputStream stream(file);
+    ReadBmp(stream, picture, RowsDoneOf(request.progress));
+}
+
+void WriteBmpFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
+    WriteBmp(out, picture, RowsDoneOf(request.progress));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -63,13 +64,14 @@ std::vector<TRGBQuad> GrayRamp() {
     return ramp;
 }
 
-void ReduceToGray(const TBitmap& source, TBitmap& result) {
+void ReduceToGray(const TBitmap& source, TBitmap& result, const ProgressSpan& progress) {
     StartPalettePicture(result, TPixelFormat::pf8bit, GrayRamp(), source.Width(), source.Height());
     for (int y = 0; y < source.Height(); ++y) {
         const std::uint8_t* in = source.ScanLine(y);
         std::uint8_t* out = result.ScanLine(y);
         for (int x = 0; x < source.Width(); ++x, in += 3, out += 3)
             out[0] = out[1] = out[2] = GrayOf(in[0], in[1], in[2]);
+        progress.Step(y + 1, source.Height());
     }
 }
 
@@ -82,7 +84,7 @@ int SixteenthsRounded(int n) {
 // each pixel spread to its unvisited neighbours (7/16 right; 3/16, 5/16, 1/16
 // below left, below, below right), rows from the top, pixels from the left.
 void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector<TRGBQuad>& table,
-                   bool dither, TBitmap& result) {
+                   bool dither, TBitmap& result, const ProgressSpan& progress) {
     const int width = source.Width(), height = source.Height();
     StartPalettePicture(result, format, table, width, height);
     std::vector<TColor> colors;
@@ -119,6 +121,7 @@ void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector
             }
         }
         std::swap(errors, nextErrors);
+        progress.Step(y + 1, height);
     }
 }
 
@@ -132,6 +135,12 @@ struct LiqResultDeleter {
     void operator()(liq_result* result) const { liq_result_destroy(result); }
 };
 
+// libimagequant's percentages of a step onto the step's span; the step goes on.
+int OnLiqProgress(float percent, void* span) {
+    static_cast<const ProgressSpan*>(span)->Step(std::lround(percent), 100);
+    return 1;
+}
+
 void RgbaRow(liq_color rowOut[], int row, int width, void* userInfo) {
     const std::uint8_t* in = static_cast<const TBitmap*>(userInfo)->ScanLine(row);
     for (int x = 0; x < width; ++x, in += 3)
@@ -139,12 +148,15 @@ void RgbaRow(liq_color rowOut[], int row, int width, void* userInfo) {
 }
 
 // The colours (at most maxColors) that fit the picture best, by libimagequant.
-void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, bool dither,
-                     TBitmap& result) {
+void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, bool dither, TBitmap& result,
+                     const ProgressSpan& progress) {
     const int width = source.Width(), height = source.Height();
     const std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
     if (!attr) throw EOutOfResources("Not enough memory to choose the picture's colours.");
     liq_set_max_colors(attr.get(), maxColors);
+    // Choosing the colours, then mapping the pixels to them.
+    ProgressSpan choosing = progress.Part(0, 50), mapping = progress.Part(50, 100);
+    liq_attr_set_progress_callback(attr.get(), OnLiqProgress, &choosing);
     const std::unique_ptr<liq_image, LiqImageDeleter> image(
         liq_image_create_custom(attr.get(), RgbaRow, const_cast<TBitmap*>(&source), width, height, 0));
     liq_result* quantized = nullptr;
@@ -152,6 +164,7 @@ void ReduceOptimised(const TBitmap& source, TPixelFormat format, int maxColors, 
         throw EOutOfResources("The picture's colours could not be chosen.");
     const std::unique_ptr<liq_result, LiqResultDeleter> owned(quantized);
     liq_set_dithering_level(quantized, dither ? 1.0f : 0.0f);
+    liq_result_set_progress_callback(quantized, OnLiqProgress, &mapping);
     std::vector<std::uint8_t> indices(std::size_t(width) * std::size_t(height));
     if (liq_write_remapped_image(quantized, image.get(), indices.data(), indices.size()) != LIQ_OK)
         throw EOutOfResources("The picture's colours could not be chosen.");
@@ -218,7 +231,8 @@ SaveDepth SaveDepthFor(TImageFileFormat format, TSaveResolution resolution) {
     return {colors, BitsOf(colors), false};
 }
 
-void ReduceColors(const TBitmap& source, ColorReduction reduction, bool dither, TBitmap& result) {
+void ReduceColors(const TBitmap& source, ColorReduction reduction, bool dither, TBitmap& result,
+                  const ProgressSpan& progress) {
     if (source.Empty()) {
         result.SetSize(0, 0);
         result.SetPixelFormat(FormatOf(reduction));
@@ -230,18 +244,18 @@ void ReduceColors(const TBitmap& source, ColorReduction reduction, bool dither, 
             result.SetPixelFormat(TPixelFormat::pf24bit);
             return;
         case ColorReduction::BlackWhite:
-            ReduceToTable(source, TPixelFormat::pf1bit, DefaultColorTable(1), dither, result);
+            ReduceToTable(source, TPixelFormat::pf1bit, DefaultColorTable(1), dither, result, progress);
             return;
         case ColorReduction::SystemVga16:
-            ReduceToTable(source, TPixelFormat::pf4bit, DefaultColorTable(4), dither, result);
+            ReduceToTable(source, TPixelFormat::pf4bit, DefaultColorTable(4), dither, result, progress);
             return;
         case ColorReduction::Optimised16:
-            ReduceOptimised(source, TPixelFormat::pf4bit, 16, dither, result);
+            ReduceOptimised(source, TPixelFormat::pf4bit, 16, dither, result, progress);
             return;
         case ColorReduction::Optimised256:
-            ReduceOptimised(source, TPixelFormat::pf8bit, 256, dither, result);
+            ReduceOptimised(source, TPixelFormat::pf8bit, 256, dither, result, progress);
             return;
-        case ColorReduction::Gray256: ReduceToGray(source, result); return;
+        case ColorReduction::Gray256: ReduceToGray(source, result, progress); return;
     }
 }
 

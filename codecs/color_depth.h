@@ -2,6 +2,7 @@
 // Bringing a picture to the colour depth of a load or save setting.
 
 #include "image_file.h"
+#include "progress.h"
 
 namespace pixmerge::codecs {
 
@@ -35,7 +36,8 @@ int BitsOf(ColorReduction reduction);
 
 // A new picture with the colours of the reduction, at its depth (pf1bit, pf4bit,
 // pf8bit with the colour table, or pf24bit), dithered with Floyd-Steinberg error
-// diffusion when dither is true.
-void ReduceColors(const TBitmap& source, ColorReduction reduction, bool dither, TBitmap& result);
+// diffusion when dither is true. The long reductions report their progress.
+void ReduceColors(const TBitmap& source, ColorReduction reduction, bool dither, TBitmap& result,
+                  const ProgressSpan& progress = {});
 
 }  // namespace pixmerge::codecs

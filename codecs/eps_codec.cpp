@@ -165,7 +165,7 @@ std::string FirstLineOf(const std::string& output) {
 
 // The first picture of a binary PPM file: "P6", width, height and 255 apart by
 // white space and "#" comments, one white-space byte, then rows of R, G, B.
-void ReadPpm(Bytes file, TBitmap& picture) {
+void ReadPpm(Bytes file, TBitmap& picture, const ProgressSpan& progress) {
     std::size_t position = 2;
     const auto number = [&] {
         while (position < file.size() && (std::isspace(file[position]) || file[position] == '#')) {
@@ -200,10 +200,11 @@ void ReadPpm(Bytes file, TBitmap& picture) {
             out[1] = in[1];
             out[2] = in[0];
         }
+        progress.Step(y + 1, picture.Height());
     }
 }
 
-void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+void ReadEpsFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     const EpsSections sections = SplitEpsFile(file);
     const std::optional<EpsBoundingBox> box = FindBoundingBox(sections.postScript);
     if (!box) throw EInvalidGraphic("The file has no %%BoundingBox of some size.");
@@ -222,6 +223,9 @@ void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     confined.fileBytes = pageBytes;
     confined.memoryBytes = kGhostscriptMemoryBytes;
     confined.cpuSeconds = std::uint64_t(std::ceil(seconds)) + 1;
+    // The render is most of the work: its start and its end are reported, then the rows of its picture.
+    constexpr int kRenderStart = 5, kRenderEnd = 90;
+    request.progress.Step(kRenderStart, 100);
     const ChildProcessResult result = RunChildProcess(
         {program, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dFIXEDMEDIA", "-sBandListStorage=memory",
          "-r72", "-g" + std::to_string(width) + "x" + std::to_string(height), "-sDEVICE=ppmraw",
@@ -231,14 +235,16 @@ void ReadEpsFile(Bytes file, const ReadRequest&, TBitmap& picture) {
          "-f", input, "-c", "showpage"},
         std::chrono::milliseconds(std::llround(seconds * 1000)), kMessageBytesKept, confined);
     if (result.startError != 0) {
-        if (!sections.tiffPreview.empty()) return TiffCodec().read(sections.tiffPreview, {}, picture);
+        if (!sections.tiffPreview.empty())
+            return TiffCodec().read(sections.tiffPreview, {0, request.progress}, picture);
         throw EInvalidGraphic("Ghostscript (" + program +
                               ") is needed to show EPS files, and it could not be run: " +
                               std::strerror(result.startError) + ".");
     }
+    request.progress.Step(kRenderEnd, 100);
     const std::vector<std::uint8_t> ppm = ReadStart(rendered, pageBytes);
     try {
-        return ReadPpm(ppm, picture);
+        return ReadPpm(ppm, picture, request.progress.Part(kRenderEnd, 100));
     } catch (const EInvalidGraphic&) {
         // Without a whole page, the broken picture of a run that went well says what went wrong.
         if (!result.timedOut && result.exitStatus == 0 && !ppm.empty()) throw;
@@ -342,6 +348,7 @@ void WriteEpsFile(const TBitmap& picture, const WriteRequest& request, std::iost
                 hex.Put(byte);
             }
         }
+        request.progress.Step(y + 1, picture.Height());
     }
     hex.Finish();
     out << "end\n"

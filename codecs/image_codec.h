@@ -9,10 +9,12 @@
 // file in memory): the file starts at out's position when the writer is called.
 // A writer that goes back over what it wrote (TIFF) seeks and reads in out.
 // Both raise EInvalidGraphic with the fault (without the file's name, which the
-// caller adds) and never read outside the file's bytes.
+// caller adds) and never read outside the file's bytes. Both report their
+// progress to the request's span as they go, a row or a band of rows at a time.
 
 #include "color_depth.h"
 #include "image_file.h"
+#include "progress.h"
 
 #include <cstdint>
 #include <iostream>
@@ -25,6 +27,7 @@ using Bytes = std::span<const std::uint8_t>;
 
 struct ReadRequest {
     int tiffPage = 0;
+    ProgressSpan progress = {};  // reported as the picture is decoded
 };
 
 struct WriteRequest {
@@ -33,6 +36,7 @@ struct WriteRequest {
     // A TIFF page is added to the file that out already holds from its start
     // position to its end; false for a new file.
     bool addPage = false;
+    ProgressSpan progress = {};  // reported as the file is written
 };
 
 // A format (its description) with its reader and writer.

@@ -155,20 +155,23 @@ std::string_view NameOf(TImageFileFormat format) {
 
 namespace {
 
-// Tells the progress, when somebody listens.
-void Report(const TProgress& progress, int percent) {
-    if (progress) progress(percent);
-}
+// The percentage a load's decoding or a save's writing ends at, or starts from, when the
+// colours are reduced as well; the reduction takes the rest.
+constexpr int kReducedShare = 10;
 
 }  // namespace
 
 std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options) {
-    Report(options.progress, 0);
+    codecs::ProgressMeter meter(options.progress);
+    meter.Report(0);
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
     const ImageCodec& codec = CodecForFile(path, bytes);
+    const codecs::ColorReduction reduction = codecs::LoadReduction(options.readRes);
+    // The codecs stop short of 100, which is said once the picture is ready.
+    const int decodedAt = reduction == codecs::ColorReduction::TrueColor ? 99 : 100 - kReducedShare;
     auto decoded = std::make_unique<TBitmap>();
     try {
-        codec.read(bytes, {options.tiffPage}, *decoded);
+        codec.read(bytes, {options.tiffPage, {&meter, 0, decodedAt}}, *decoded);
     } catch (const EInvalidGraphic& error) {
         throw EInvalidGraphic(Quoted(path) + " (" + std::string(codec.name) + "): " + error.what());
     } catch (const EOutOfResources& error) {
@@ -176,15 +179,14 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(Quoted(path) + ": there is not enough memory to read the picture.");
     }
-    const codecs::ColorReduction reduction = codecs::LoadReduction(options.readRes);
     if (reduction == codecs::ColorReduction::TrueColor) {
         decoded->SetPixelFormat(TPixelFormat::pf24bit);
-        Report(options.progress, 100);
+        meter.Report(100);
         return decoded;
     }
     auto reduced = std::make_unique<TBitmap>();
-    codecs::ReduceColors(*decoded, reduction, options.dither, *reduced);
-    Report(options.progress, 100);
+    codecs::ReduceColors(*decoded, reduction, options.dither, *reduced, {&meter, decodedAt, 99});
+    meter.Report(100);
     return reduced;
 }
 
@@ -192,7 +194,8 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
                    const TSaveOptions& options) {
     if (picture.Empty()) throw EInvalidGraphic("Cannot write " + Quoted(path) + ": the picture is empty.");
     const ImageCodec& codec = CodecOf(format);
-    Report(options.progress, 0);
+    codecs::ProgressMeter meter(options.progress);
+    meter.Report(0);
     const codecs::SaveDepth depth = codecs::SaveDepthFor(format, options.writeRes);
     std::error_code unknown;
     const bool addPage =
@@ -205,17 +208,20 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
                 CopyFileInto(path, out);
                 out.seekp(0);
             }
-            const codecs::WriteRequest request{options, depth, addPage};
-            if (depth.colors == codecs::ColorReduction::TrueColor && picture.BitCount() == 24) {
+            const bool reduce = depth.colors != codecs::ColorReduction::TrueColor || picture.BitCount() != 24;
+            const codecs::WriteRequest request{
+                options, depth, addPage, {&meter, reduce ? kReducedShare : 0, 99}};
+            if (!reduce) {
                 codec.write(picture, request, out);
             } else {
                 TBitmap reduced;
-                codecs::ReduceColors(picture, depth.colors, options.dither, reduced);
+                codecs::ReduceColors(picture, depth.colors, options.dither, reduced,
+                                     {&meter, 0, kReducedShare});
                 codec.write(reduced, request, out);
             }
         },
         codec.name);
-    Report(options.progress, 100);
+    meter.Report(100);
 }
 
 void RegisterPictureFileFormats() {

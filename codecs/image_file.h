@@ -35,14 +35,16 @@ enum class TSaveResolution { sColorVga, sMonoChrome, sColor16, sColor256, sColor
 // TIFF compressions, by the Compression tag each writes: 1, 2, 3, 4, 5, 32773.
 enum class TTiffCompression { sNONE, sCCITT, sFAXCCITT3, sFAXCCITT4, sLZW, sPACKBITS };
 
-// Told how far a load or a save has come, in percent: 0 at its start, 100 at its end, rising in between.
+// Told how far a load or a save has come, in percent: 0 at its start, 100 at its end, rising in between
+// (a row or a band of rows at a time, only when the percentage rises). It is called from inside the
+// format libraries, so it must not throw.
 using TProgress = std::function<void(int percent)>;
 
 struct TLoadOptions {
     TLoadResolution readRes = TLoadResolution::lAutoMatic;
     bool dither = false;  // Floyd-Steinberg error diffusion when reducing
     int tiffPage = 0;     // the page of a TIFF file, from 0
-    TProgress progress;
+    TProgress progress = {};
 };
 
 struct TSaveOptions {
@@ -53,7 +55,7 @@ struct TSaveOptions {
     bool pngInterlaced = false;
     TTiffCompression tiffCompression = TTiffCompression::sNONE;
     bool tiffAppend = false;  // false replaces the file, true adds a page to it
-    TProgress progress;
+    TProgress progress = {};
 };
 
 // A format as the codecs know it.

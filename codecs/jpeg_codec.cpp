@@ -83,8 +83,25 @@ jpeg_error_mgr* SetUpErrorTrap(JpegErrorTrap& trap) {
     return &trap.manager;
 }
 
-// Called as libjpeg takes in the file, row by row of blocks.
-void OnJpegProgress(j_common_ptr cinfo) {
+// libjpeg's progress monitor, with the span its passes are reported to.
+struct JpegProgress {
+    jpeg_progress_mgr manager{};
+    ProgressSpan span;
+};
+
+// Passes done, and the part of the current one, of the passes libjpeg expects (which
+// it may raise as a file turns out to have more scans).
+void ReportJpegProgress(j_common_ptr cinfo) {
+    const jpeg_progress_mgr& passes = *cinfo->progress;
+    const std::int64_t passSteps = std::max(1L, passes.pass_limit);
+    reinterpret_cast<JpegProgress*>(cinfo->progress)  // the manager is its first member
+        ->span.Step(passes.completed_passes * passSteps + passes.pass_counter,
+                    passes.total_passes * passSteps);
+}
+
+// Called as libjpeg takes in the file, row by row of blocks, and as it gives out rows.
+void OnJpegReadProgress(j_common_ptr cinfo) {
+    ReportJpegProgress(cinfo);
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kScansAllowed) return;
     JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(cinfo->err);
     std::snprintf(trap->message, sizeof trap->message, "The file has more than %d scans.", kScansAllowed);
@@ -93,11 +110,12 @@ void OnJpegProgress(j_common_ptr cinfo) {
 
 struct JpegReading {
     JpegErrorTrap trap;
-    jpeg_progress_mgr progress{};
+    JpegProgress progress;
     jpeg_decompress_struct cinfo{};
-    JpegReading() {
+    explicit JpegReading(const ProgressSpan& span) {
         cinfo.err = SetUpErrorTrap(trap);
-        progress.progress_monitor = OnJpegProgress;
+        progress.manager.progress_monitor = OnJpegReadProgress;
+        progress.span = span;
     }
     ~JpegReading() { jpeg_destroy_decompress(&cinfo); }
     JpegReading(const JpegReading&) = delete;
@@ -113,10 +131,13 @@ struct StreamDestination {
 
 struct JpegWriting {
     JpegErrorTrap trap;
+    JpegProgress progress;
     jpeg_compress_struct cinfo{};
     StreamDestination destination;
-    explicit JpegWriting(std::ostream& out) {
+    JpegWriting(std::ostream& out, const ProgressSpan& span) {
         cinfo.err = SetUpErrorTrap(trap);
+        progress.manager.progress_monitor = ReportJpegProgress;
+        progress.span = span;
         destination.out = &out;
     }
     ~JpegWriting() { jpeg_destroy_compress(&cinfo); }
@@ -205,7 +226,7 @@ void LimitLibjpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t blocks) {
 bool ReadJpegHeader(JpegReading& reading, Bytes file) {
     if (setjmp(reading.trap.jump)) return false;
     jpeg_create_decompress(&reading.cinfo);
-    reading.cinfo.progress = &reading.progress;
+    reading.cinfo.progress = &reading.progress.manager;
     jpeg_mem_src(&reading.cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_save_markers(&reading.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&reading.cinfo, TRUE);
@@ -243,8 +264,8 @@ bool DecodeJpegRows(JpegReading& reading, TBitmap& picture, std::uint8_t* cmykRo
     return true;
 }
 
-void ReadJpegFile(Bytes file, const ReadRequest&, TBitmap& picture) {
-    JpegReading reading;
+void ReadJpegFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
+    JpegReading reading(request.progress);
     if (!ReadJpegHeader(reading, file)) throw EInvalidGraphic(reading.trap.message);
     jpeg_decompress_struct& cinfo = reading.cinfo;
     LimitLibjpegMemory(cinfo, CheckFileCanHoldPicture(cinfo, file.size()));
@@ -296,6 +317,7 @@ bool EncodeJpeg(JpegWriting& writing, const TBitmap& picture, bool gray, int qua
     if (setjmp(writing.trap.jump)) return false;
     jpeg_compress_struct& cinfo = writing.cinfo;
     jpeg_create_compress(&cinfo);
+    cinfo.progress = &writing.progress.manager;
     writing.destination.manager.init_destination = StartDestination;
     writing.destination.manager.empty_output_buffer = WriteFullBuffer;
     writing.destination.manager.term_destination = WriteLastBuffer;
@@ -324,7 +346,7 @@ bool EncodeJpeg(JpegWriting& writing, const TBitmap& picture, bool gray, int qua
 }
 
 void WriteJpegFile(const TBitmap& picture, const WriteRequest& request, std::iostream& out) {
-    JpegWriting writing(out);
+    JpegWriting writing(out, request.progress);
     if (!EncodeJpeg(writing, picture, request.depth.gray, PercentOr(request.options.jpegQuality, 25),
                     PercentOr(request.options.jpegSmooth, 5)))
         throw EInvalidGraphic(writing.trap.message);

@@ -175,7 +175,7 @@ void PutLine(const PcxLayout& layout, const std::uint8_t* line, const std::vecto
     }
 }
 
-void ReadPcxFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+void ReadPcxFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     const PcxLayout layout = ReadLayout(file);
     const std::vector<TRGBQuad> palette = PaletteOf(file, layout);
     const bool paletteAtEnd = layout.bitsPerPixel == 8 && layout.planes == 1 && HasEndPalette(file);
@@ -192,6 +192,7 @@ void ReadPcxFile(Bytes file, const ReadRequest&, TBitmap& picture) {
     for (int y = 0; y < picture.Height(); ++y) {
         decoder.Decode(line.data(), line.size());
         PutLine(layout, line.data(), palette, picture.ScanLine(y));
+        request.progress.Step(y + 1, picture.Height());
     }
 }
 
@@ -271,6 +272,7 @@ void WritePcxFile(const TBitmap& picture, const WriteRequest& request, std::iost
         for (int plane = 0; plane < planes; ++plane)
             EncodeRuns(line.data() + std::size_t(plane) * planeBytes, planeBytes, bytes);
         PutBytes(out, bytes);
+        request.progress.Step(y + 1, height);
     }
     if (storedBits == 8) {
         bytes.assign(1, kEndPaletteMarker);

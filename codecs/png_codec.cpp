@@ -49,6 +49,17 @@ struct PngFailure {
 // Warnings (a bad ancillary chunk, which libpng skips) are not printed.
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
+// The rows of every pass (one, or Adam7's seven) done so far, as libpng reports each.
+struct PngRowProgress {
+    ProgressSpan span;
+    int passes = 1;
+    png_uint_32 height = 0;
+
+    void Row(png_uint_32 row, int pass) const {
+        span.Step(std::int64_t(pass) * height + row, std::int64_t(passes) * height);
+    }
+};
+
 struct PngReading {
     PngFailure failure;
     Bytes file;
@@ -56,8 +67,9 @@ struct PngReading {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::uint64_t storedBitsPerPixel = 0;  // before any transformation
+    PngRowProgress progress;
 
-    explicit PngReading(Bytes bytes) : file(bytes) {
+    PngReading(Bytes bytes, const ProgressSpan& span) : file(bytes), progress{span} {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, IgnorePngWarning);
         if (png) info = png_create_info_struct(png);
         if (!info) throw EOutOfResources("Not enough memory to read a PNG file.");
@@ -72,8 +84,9 @@ struct PngWriting {
     std::ostream& out;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    PngRowProgress progress;
 
-    explicit PngWriting(std::ostream& target) : out(target) {
+    PngWriting(std::ostream& target, const ProgressSpan& span) : out(target), progress{span} {
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, IgnorePngWarning);
         if (png) info = png_create_info_struct(png);
         if (!info) throw EOutOfResources("Not enough memory to write a PNG file.");
@@ -96,6 +109,10 @@ void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
     reading->position += length;
 }
 
+void OnPngRowRead(png_structp png, png_uint_32 row, int pass) {
+    static_cast<PngReading*>(png_get_io_ptr(png))->progress.Row(row, pass);
+}
+
 // libpng's steps that may fail; each returns false when libpng gave up.
 bool ReadPngHeader(PngReading& reading) {
     if (setjmp(png_jmpbuf(reading.png))) return false;
@@ -113,7 +130,9 @@ bool ReadPngHeader(PngReading& reading) {
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    reading.progress.passes = png_set_interlace_handling(png);
+    reading.progress.height = png_get_image_height(png, info);
+    png_set_read_status_fn(png, OnPngRowRead);
     png_read_update_info(png, info);
     return true;
 }
@@ -169,10 +188,10 @@ void FlattenOntoWhite(const std::vector<std::uint8_t>& bgra, TBitmap& picture) {
     }
 }
 
-void ReadPngFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+void ReadPngFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     // Walked before libpng sees a chunk's length (a file of another kind gets libpng's message).
     const std::uint64_t imageDataBytes = IsPng(file) ? ImageDataBytes(file) : 0;
-    PngReading reading(file);
+    PngReading reading(file, request.progress);
     if (!ReadPngHeader(reading)) throw EInvalidGraphic(reading.failure.message);
     const png_uint_32 width = png_get_image_width(reading.png, reading.info);
     const png_uint_32 height = png_get_image_height(reading.png, reading.info);
@@ -201,6 +220,10 @@ void WriteToOut(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
+void OnPngRowWritten(png_structp png, png_uint_32 row, int pass) {
+    static_cast<PngWriting*>(png_get_io_ptr(png))->progress.Row(row, pass);
+}
+
 // What the file stores: the rows, and for a palette picture its table.
 struct PngImage {
     int width = 0, height = 0;
@@ -216,6 +239,9 @@ bool EncodePng(PngWriting& writing, PngImage& image) {
     png_structp png = writing.png;
     png_infop info = writing.info;
     png_set_write_fn(png, &writing, WriteToOut, FlushNothing);
+    png_set_write_status_fn(png, OnPngRowWritten);
+    writing.progress.passes = image.interlaced ? 7 : 1;
+    writing.progress.height = png_uint_32(image.height);
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bitDepth,
                  image.colorType, image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -271,7 +297,7 @@ void WritePngFile(const TBitmap& picture, const WriteRequest& request, std::iost
         for (int y = 0; y < image.height; ++y)
             image.rows[std::size_t(y)] = picture.ScanLine(y);
     }
-    PngWriting writing(out);
+    PngWriting writing(out, request.progress);
     if (!EncodePng(writing, image)) throw EInvalidGraphic(writing.failure.message);
 }
 

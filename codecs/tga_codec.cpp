@@ -155,11 +155,14 @@ private:
     bool useAlpha_;
 };
 
-// Puts pixels, given in the file's order, at their places in the picture.
+// Puts pixels, given in the file's order, at their places in the picture, and reports each row done.
 class PixelPlacer {
 public:
-    PixelPlacer(TBitmap& picture, const TgaHeader& header)
-        : picture_(picture), rightToLeft_(header.rightToLeft), topToBottom_(header.topToBottom) {
+    PixelPlacer(TBitmap& picture, const TgaHeader& header, const ProgressSpan& progress)
+        : picture_(picture),
+          rightToLeft_(header.rightToLeft),
+          topToBottom_(header.topToBottom),
+          progress_(progress) {
         StartRow();
     }
 
@@ -168,6 +171,7 @@ public:
         if (++x_ == picture_.Width()) {
             x_ = 0;
             ++rowsDone_;
+            progress_.Step(rowsDone_, picture_.Height());
             if (rowsDone_ < picture_.Height()) StartRow();
         }
     }
@@ -180,6 +184,7 @@ private:
     TBitmap& picture_;
     bool rightToLeft_;
     bool topToBottom_;
+    ProgressSpan progress_;
     int x_ = 0;
     int rowsDone_ = 0;
     std::uint8_t* row_ = nullptr;
@@ -190,7 +195,7 @@ EInvalidGraphic TooShort(const TgaHeader& header) {
                            std::to_string(header.height) + " pixels.");
 }
 
-void ReadTgaFile(Bytes file, const ReadRequest&, TBitmap& picture) {
+void ReadTgaFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     if (file.size() < kHeaderSize) throw EInvalidGraphic("The file is shorter than a TGA header.");
     const TgaHeader header = ParseHeader(file);
     if (const std::string fault = LayoutFault(header); !fault.empty()) throw EInvalidGraphic(fault);
@@ -227,7 +232,7 @@ void ReadTgaFile(Bytes file, const ReadRequest&, TBitmap& picture) {
                                               : std::int64_t(data.size() / pixelBytes);
     if (pixels > mostPixels) throw TooShort(header);
     StartTrueColorPicture(picture, header.width, header.height);
-    PixelPlacer placer(picture, header);
+    PixelPlacer placer(picture, header, request.progress);
     if (!runLength) {
         for (std::size_t i = 0; i < std::size_t(pixels); ++i)
             placer.Put(colorAt(data.data() + i * pixelBytes));
@@ -325,6 +330,7 @@ void WriteTgaFile(const TBitmap& picture, const WriteRequest& request, std::iost
             EncodeRow(row, width, 3, bytes);
         }
         PutBytes(out, bytes);
+        request.progress.Step(height - y, height);
     }
 }
 

@@ -383,7 +383,8 @@ void UnpackSamples(const std::uint8_t* in, const PageLayout& page, std::uint8_t*
     }
 }
 
-void ReadScanlines(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics) {
+void ReadScanlines(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics,
+                   const ProgressSpan& progress) {
     // 8-bit RGB rows are the picture's rows with red and blue swapped.
     const bool straight = page.bitsPerSample == 8;
     std::vector<std::uint8_t> samples(straight ? 0 : std::size_t(TIFFScanlineSize64(tif)));
@@ -397,6 +398,7 @@ void ReadScanlines(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnost
             SwapRedBlue(row, page.width);
         else
             UnpackSamples(samples.data(), page, row);
+        progress.Step(y + 1, page.height);
     }
 }
 
@@ -432,7 +434,8 @@ struct RgbaImageEnd {
     void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
 };
 
-void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics) {
+void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnostics& diagnostics,
+                   const ProgressSpan& progress) {
     char message[1024] = "";
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, /*stoponerr=*/1, message))
@@ -450,9 +453,11 @@ void ReadRgbaBands(TIFF* tif, const PageLayout& page, TBitmap& picture, Diagnost
         image.row_offset = int(first);
         if (!TIFFRGBAImageGet(&image, raster, page.width, rows))
             Fail(diagnostics, "The picture's data cannot be decoded");
-        for (std::uint32_t i = 0; i < rows; ++i)
+        for (std::uint32_t i = 0; i < rows; ++i) {
             FlattenOntoWhite(raster + std::size_t(i) * page.width, picture.ScanLine(int(first + i)),
                              page.width);
+            progress.Step(first + i + 1, page.height);
+        }
     }
 }
 
@@ -469,9 +474,9 @@ void ReadTiffFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     TBitmap stored;
     TBitmap& decoded = upright ? picture : stored;
     if (ReadsByScanline(page))
-        ReadScanlines(tif.get(), page, decoded, diagnostics);
+        ReadScanlines(tif.get(), page, decoded, diagnostics, request.progress);
     else
-        ReadRgbaBands(tif.get(), page, decoded, diagnostics);
+        ReadRgbaBands(tif.get(), page, decoded, diagnostics, request.progress);
     if (!upright) OrientPicture(stored, page.orientation, picture);
 }
 
@@ -610,9 +615,11 @@ void WritePage(const TBitmap& picture, std::uint16_t compression, const WriteReq
     std::vector<std::uint8_t> strip(rowBytes * rowsPerStrip);
     for (int first = 0; first < picture.Height(); first += int(rowsPerStrip)) {
         const int last = std::min(picture.Height(), first + int(rowsPerStrip));
-        for (int y = first; y < last; ++y)
+        for (int y = first; y < last; ++y) {
             PackRow(picture.ScanLine(y), width, format, index,
                     strip.data() + std::size_t(y - first) * rowBytes);
+            request.progress.Step(y + 1, picture.Height());
+        }
         if (TIFFWriteEncodedStrip(tif.get(), std::uint32_t(first) / rowsPerStrip, strip.data(),
                                   tmsize_t(std::size_t(last - first) * rowBytes)) < 0)
             Fail(diagnostics, "The picture's data cannot be written");

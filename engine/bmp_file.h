@@ -16,6 +16,7 @@
 
 #include "bitmap.h"
 
+#include <functional>
 #include <iosfwd>
 
 namespace pixmerge {
@@ -29,8 +30,11 @@ struct BmpPicture {
     const std::vector<TRGBQuad>* colorTable = nullptr;
 };
 
-void ReadBmp(std::istream& stream, TBitmap& bitmap);
-void WriteBmp(std::ostream& stream, const BmpPicture& picture);
-void WriteBmp(std::ostream& stream, const TBitmap& bitmap);
+// Told, as the rows are read or written, how many of the picture's rows are done.
+using BmpRowsDone = std::function<void(int done, int rows)>;
+
+void ReadBmp(std::istream& stream, TBitmap& bitmap, const BmpRowsDone& rowsDone = {});
+void WriteBmp(std::ostream& stream, const BmpPicture& picture, const BmpRowsDone& rowsDone = {});
+void WriteBmp(std::ostream& stream, const TBitmap& bitmap, const BmpRowsDone& rowsDone = {});
 
 }  // namespace pixmerge

@@ -8,6 +8,7 @@
 // offset the file header gives, the pixel rows, bottom-up unless the height is
 // negative, each padded to a multiple of 4 bytes.
 
+#include "bmp_file.h"
 #include "errors.h"
 
 #include <array>
@@ -76,6 +77,10 @@ inline std::uint64_t RowBytes(int bitCount, std::uint64_t width) {
 // 24-bit rows are read and written in chunks of about this many bytes: an I/O call per row
 // costs more than copying the rows together.
 constexpr std::size_t kChunkBytes = 256 << 10;
+
+inline void ReportRows(const BmpRowsDone& rowsDone, int done, int rows) {
+    if (rowsDone) rowsDone(done, rows);
+}
 
 // ---- Errors ----------------------------------------------------------------
 [[noreturn]] inline void Fail(const std::string& message) {

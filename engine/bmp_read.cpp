@@ -464,7 +464,7 @@ void ExpandFields(const std::uint8_t* in, int width, int bits, const Channels& r
 
 // Rows of palette indices or bit fields, expanded one by one.
 void ReadPackedRows(Input& in, const Shape& shape, const Palette& palette, const Channels& channels,
-                    TBitmap& bitmap) {
+                    TBitmap& bitmap, const BmpRowsDone& rowsDone) {
     const int w = bitmap.Width(), h = bitmap.Height();
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(RowBytes(shape.bits, std::uint64_t(w))));
     for (int i = 0; i < h; ++i) {
@@ -474,13 +474,14 @@ void ReadPackedRows(Input& in, const Shape& shape, const Palette& palette, const
             ExpandIndices(buffer.data(), w, shape.bits, palette, row);
         else
             ExpandFields(buffer.data(), w, shape.bits, channels, row);
+        ReportRows(rowsDone, i + 1, h);
     }
 }
 
 // A 24-bit file row is a surface row, padding included. The rows are read in chunks
 // of about kChunkBytes (a read per row costs twice as much): top-down files straight
 // into place, bottom-up ones through a buffer small enough to stay in the cache.
-void Read24BitRows(Input& in, TBitmap& bitmap, bool topDown) {
+void Read24BitRows(Input& in, TBitmap& bitmap, bool topDown, const BmpRowsDone& rowsDone) {
     const int height = bitmap.Height();
     const std::size_t stride = std::size_t(bitmap.Stride());
     const std::size_t pixelBytes = 3 * std::size_t(bitmap.Width());
@@ -496,28 +497,30 @@ void Read24BitRows(Input& in, TBitmap& bitmap, bool topDown) {
             std::uint8_t* row = bitmap.ScanLine(topDown ? first + i : height - 1 - first - i);
             if (!topDown) std::memcpy(row, buffer.data() + std::size_t(i) * stride, stride);
             std::memset(row + pixelBytes, 0, stride - pixelBytes);  // the file's padding may be anything
+            ReportRows(rowsDone, first + i + 1, height);
         }
     }
 }
 
 // Fills the prepared bitmap; bad pixel data leaves it empty.
 void ReadPixels(Input& in, const Shape& shape, const Channels& channels,
-                const std::vector<std::uint8_t>& rleData, std::size_t fileEntries, TBitmap& bitmap) {
+                const std::vector<std::uint8_t>& rleData, std::size_t fileEntries, TBitmap& bitmap,
+                const BmpRowsDone& rowsDone) {
     const Palette palette = PaletteOf(bitmap, fileEntries);
     try {
         if (shape.Rle())
-            ReadRlePixels(rleData, shape.bits, palette, bitmap);
+            ReadRlePixels(rleData, shape.bits, palette, bitmap, rowsDone);
         else if (shape.bits == 24)
-            Read24BitRows(in, bitmap, shape.topDown);
+            Read24BitRows(in, bitmap, shape.topDown, rowsDone);
         else
-            ReadPackedRows(in, shape, palette, channels, bitmap);
+            ReadPackedRows(in, shape, palette, channels, bitmap, rowsDone);
     } catch (...) {
         bitmap.SetSize(0, 0);
         throw;
     }
 }
 
-void ReadBmpChecked(std::istream& stream, TBitmap& bitmap) {
+void ReadBmpChecked(std::istream& stream, TBitmap& bitmap, const BmpRowsDone& rowsDone) {
     Input in(stream);
     const Header header = ReadHeaders(in);
     const Shape shape = CheckShape(header);
@@ -530,13 +533,13 @@ void ReadBmpChecked(std::istream& stream, TBitmap& bitmap) {
         shape.Rle() ? ReadRleData(in, shape) : std::vector<std::uint8_t>{};
     CheckedPictureBytes(shape.width, shape.height);  // beyond this machine's memory: EOutOfResources
     PrepareBitmap(bitmap, FormatOf(shape.bits, masks), table.entries, int(shape.width), int(shape.height));
-    ReadPixels(in, shape, channels, rleData, table.entries.size(), bitmap);
+    ReadPixels(in, shape, channels, rleData, table.entries.size(), bitmap, rowsDone);
 }
 
 }  // namespace
 }  // namespace bmp
 
-void ReadBmp(std::istream& stream, TBitmap& bitmap) {
+void ReadBmp(std::istream& stream, TBitmap& bitmap, const BmpRowsDone& rowsDone) {
     // The reader checks every count itself; a stream that throws on failure would
     // stop it at the first probe (seeking a pipe, reading RLE data up to the end).
     class QuietStream {
@@ -556,7 +559,7 @@ void ReadBmp(std::istream& stream, TBitmap& bitmap) {
         std::istream& stream_;
         std::ios::iostate mask_;
     } quiet(stream);
-    bmp::ReadBmpChecked(stream, bitmap);
+    bmp::ReadBmpChecked(stream, bitmap, rowsDone);
 }
 
 }  // namespace pixmerge

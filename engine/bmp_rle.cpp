@@ -16,7 +16,8 @@ constexpr std::uint64_t kRleFreePixels = 1u << 22;
 constexpr std::uint64_t kRlePixelsPerByte = 1024;
 
 // Decodes RLE4, RLE8 or RLE24 data into a bottom-up picture filled beforehand with the skip colour.
-void DecodeRle(const std::vector<std::uint8_t>& data, int bits, const Palette& palette, TBitmap& bitmap) {
+void DecodeRle(const std::vector<std::uint8_t>& data, int bits, const Palette& palette, TBitmap& bitmap,
+               const BmpRowsDone& rowsDone) {
     const int width = bitmap.Width(), height = bitmap.Height();
     const std::size_t size = data.size();
     std::size_t pos = 0;
@@ -59,6 +60,7 @@ void DecodeRle(const std::vector<std::uint8_t>& data, int bits, const Palette& p
             x = 0;
             if (++y > height)
                 Fail("The BMP RLE data has more rows than the picture's " + std::to_string(height) + ".");
+            ReportRows(rowsDone, y, height);
         } else if (code == 1) {  // end of bitmap
             return;
         } else if (code == 2) {  // move right and up
@@ -97,13 +99,14 @@ void CheckRleDataSize(std::int64_t width, std::int64_t height, std::size_t dataB
              std::to_string(dataBytes) + " bytes of RLE data.");
 }
 
-void ReadRlePixels(const std::vector<std::uint8_t>& data, int bits, const Palette& palette, TBitmap& bitmap) {
+void ReadRlePixels(const std::vector<std::uint8_t>& data, int bits, const Palette& palette, TBitmap& bitmap,
+                   const BmpRowsDone& rowsDone) {
     for (int y = 0; y < bitmap.Height(); ++y) {
         std::uint8_t* row = bitmap.ScanLine(y);
         for (int x = 0; x < bitmap.Width(); ++x)
             PutColor(row + 3 * x, palette[0]);
     }
-    DecodeRle(data, bits, palette, bitmap);
+    DecodeRle(data, bits, palette, bitmap, rowsDone);
 }
 
 }  // namespace pixmerge::bmp

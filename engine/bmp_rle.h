@@ -3,6 +3,7 @@
 // the reader (bmp_read.cpp).
 
 #include "bitmap.h"
+#include "bmp_file.h"
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,7 @@ void CheckRleDataSize(std::int64_t width, std::int64_t height, std::size_t dataB
 
 // Fills a bottom-up picture from RLE data of 4-, 8- or 24-bit pixels. Pixels the data never
 // reaches (delta jumps, early end-of-line or end-of-bitmap) take palette entry 0.
-void ReadRlePixels(const std::vector<std::uint8_t>& data, int bits, const Palette& palette, TBitmap& bitmap);
+void ReadRlePixels(const std::vector<std::uint8_t>& data, int bits, const Palette& palette, TBitmap& bitmap,
+                   const BmpRowsDone& rowsDone);
 
 }  // namespace pixmerge::bmp

@@ -103,14 +103,17 @@ void Write(std::ostream& stream, const void* data, std::size_t bytes) {
 
 // A surface row has the file's row size and zero padding: rows go out as they are,
 // gathered bottom-up into chunks.
-void Write24BitRows(std::ostream& stream, const TPixelSurface& pixels, std::size_t rowBytes) {
+void Write24BitRows(std::ostream& stream, const TPixelSurface& pixels, std::size_t rowBytes,
+                    const BmpRowsDone& rowsDone) {
     const int height = pixels.height;
     const int chunkRows = int(std::clamp<std::size_t>(kChunkBytes / rowBytes, 1, std::size_t(height)));
     std::vector<std::uint8_t> chunk(std::size_t(chunkRows) * rowBytes);
     for (int first = height - 1; first >= 0; first -= chunkRows) {
         const int rows = std::min(chunkRows, first + 1);
-        for (int i = 0; i < rows; ++i)
+        for (int i = 0; i < rows; ++i) {
             std::memcpy(chunk.data() + std::size_t(i) * rowBytes, pixels.row(first - i), rowBytes);
+            ReportRows(rowsDone, height - first + i, height);
+        }
         Write(stream, chunk.data(), std::size_t(rows) * rowBytes);
     }
 }
@@ -118,7 +121,7 @@ void Write24BitRows(std::ostream& stream, const TPixelSurface& pixels, std::size
 // Rows of palette indices (each pixel's colour or the nearest one of the table),
 // 16-bit or 32-bit pixels, packed one by one, bottom-up.
 void WritePackedRows(std::ostream& stream, const TPixelSurface& pixels, const StoredFormat& stored,
-                     std::size_t rowBytes) {
+                     std::size_t rowBytes, const BmpRowsDone& rowsDone) {
     const int width = pixels.width;
     std::vector<std::uint8_t> row(rowBytes);
     std::optional<ColorIndex> index;
@@ -151,10 +154,11 @@ void WritePackedRows(std::ostream& stream, const TPixelSurface& pixels, const St
                 break;
         }
         Write(stream, row.data(), rowBytes);
+        ReportRows(rowsDone, pixels.height - y, pixels.height);
     }
 }
 
-void WriteBmpChecked(std::ostream& stream, const BmpPicture& picture) {
+void WriteBmpChecked(std::ostream& stream, const BmpPicture& picture, const BmpRowsDone& rowsDone) {
     if (picture.pixels.empty()) Fail("An empty picture cannot be stored as a BMP file.");
     const StoredFormat stored = StoredFormatOf(picture);
     const int width = picture.pixels.width, height = picture.pixels.height;
@@ -168,22 +172,23 @@ void WriteBmpChecked(std::ostream& stream, const BmpPicture& picture) {
     const std::vector<std::uint8_t> head = HeadBytes(stored, width, height, offset, imageBytes);
     Write(stream, head.data(), head.size());
     if (stored.bitCount == 24)
-        Write24BitRows(stream, picture.pixels, std::size_t(rowBytes));
+        Write24BitRows(stream, picture.pixels, std::size_t(rowBytes), rowsDone);
     else
-        WritePackedRows(stream, picture.pixels, stored, std::size_t(rowBytes));
+        WritePackedRows(stream, picture.pixels, stored, std::size_t(rowBytes), rowsDone);
 }
 
 }  // namespace
 }  // namespace bmp
 
-void WriteBmp(std::ostream& stream, const TBitmap& bitmap) {
+void WriteBmp(std::ostream& stream, const TBitmap& bitmap, const BmpRowsDone& rowsDone) {
     WriteBmp(stream,
-             BmpPicture{bitmap.Surface(), bitmap.PixelFormat(), bitmap.BitCount(), &bitmap.ColorTable()});
+             BmpPicture{bitmap.Surface(), bitmap.PixelFormat(), bitmap.BitCount(), &bitmap.ColorTable()},
+             rowsDone);
 }
 
-void WriteBmp(std::ostream& stream, const BmpPicture& picture) {
+void WriteBmp(std::ostream& stream, const BmpPicture& picture, const BmpRowsDone& rowsDone) {
     try {
-        bmp::WriteBmpChecked(stream, picture);
+        bmp::WriteBmpChecked(stream, picture, rowsDone);
     } catch (const std::ios_base::failure& error) {
         bmp::Fail(std::string("The BMP file could not be written: ") + error.what());
     }
