@@ -43,17 +43,17 @@ struct CommandOption {
 template <typename Request>
 using CommandOptions = std::map<std::string, CommandOption<Request>>;
 
-// Applies the options among args[first...]; words that do not start with "--" go
-// to `words` (UsageError when words is null).
+// Applies the options among args[first...]; words that are no option and do not
+// start with "--" go to `words` (UsageError when words is null).
 template <typename Request>
 void ApplyOptions(const std::vector<std::string>& args, std::size_t first,
                   const CommandOptions<Request>& options, Request& request, std::vector<std::string>* words) {
     for (std::size_t i = first; i < args.size(); ++i) {
-        if (words && !args[i].starts_with("--")) {
+        const auto found = options.find(args[i]);
+        if (words && found == options.end() && !args[i].starts_with("--")) {
             words->push_back(args[i]);
             continue;
         }
-        const auto found = options.find(args[i]);
         if (found == options.end()) throw UsageError("unknown option \"" + args[i] + "\"");
         std::string value;
         if (found->second.takesValue) {

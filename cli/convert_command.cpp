@@ -1,22 +1,33 @@
 #include "convert_command.h"
 
 #include "cli/arguments.h"
+#include "cli/convert_report.h"
 #include "codecs/image_file.h"
 #include "engine/errors.h"
 #include "engine/graphic.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
+#include <thread>
 
 namespace pixmerge::cli {
 
 namespace {
+
+// Files converted at once: one per core, at most as many as the stop cleanup has slots for temporary files.
+constexpr int kMaxJobs = 64;
+
+int DefaultJobs() {
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);
+}
 
 struct ConvertRequest {
     std::vector<std::string> inputs;
@@ -25,6 +36,7 @@ struct ConvertRequest {
     TLoadOptions load;
     TSaveOptions save;
     bool force = false;
+    int jobs = DefaultJobs();
 };
 
 // The value of the word in the table; UsageError naming the words otherwise.
@@ -115,8 +127,17 @@ const CommandOptions<ConvertRequest>& Options() {
                                                          {"gray", TSaveResolution::sJpegGray},
                                                          {"auto", TSaveResolution::sAutoMatic}});
           }}},
+        {"-j",
+         {true,
+          "-j N                   convert N files at once (default: one per core, here " +
+              std::to_string(DefaultJobs()) + ")",
+          [](ConvertRequest& r, const std::string& o, const std::string& v) {
+              r.jobs = ParseInteger(o, v, 1, kMaxJobs);
+          }}},
         {"--force",
-         {false, "--force                replace an output that an earlier input of the run wrote",
+         {false,
+          "--force                replace an output that an earlier input of the run wrote, or that is "
+          "one of its inputs",
           [](ConvertRequest& r, const std::string&, const std::string&) { r.force = true; }}},
         {"--dither",
          {false, "--dither               dither when colours are reduced",
@@ -152,20 +173,70 @@ std::string SameFileKey(const std::string& path) {
 }
 
 // Converts one input; every failure, of whatever kind, is reported with the input's name.
-bool ConvertOne(const ConvertRequest& request, const std::string& input, const std::string& output) {
+bool ConvertOne(const ConvertRequest& request, const std::string& input, const std::string& output,
+                ConvertReport& report) {
     try {
         const std::unique_ptr<TBitmap> picture = LoadImageFile(input, request.load);
         SaveImageFile(output, *request.format, *picture, request.save);
-        std::cout << "Converted " << input << " to " << output << "\n";
+        report.Converted("Converted " + input + " to " + output);
         return true;
     } catch (const EPixmergeError& error) {
-        std::cerr << "pixmerge: " << error.what() << "\n";
+        report.Failed("pixmerge: " + std::string(error.what()));
     } catch (const std::bad_alloc&) {
-        std::cerr << "pixmerge: " << input << ": not enough memory to convert it\n";
+        report.Failed("pixmerge: " + input + ": not enough memory to convert it");
     } catch (const std::exception& error) {
-        std::cerr << "pixmerge: " << input << ": " << error.what() << "\n";
+        report.Failed("pixmerge: " + input + ": " + error.what());
     }
     return false;
+}
+
+// The inputs that would be written to one output file, in the order given; they
+// convert one after another, so that which of them is written does not depend on
+// the number of jobs.
+struct OutputJob {
+    std::string output;
+    std::vector<std::string> inputs;
+    bool replacesInput = false;  // the output is one of the run's input files
+};
+
+// A file as the system tells it apart (what std::filesystem::equivalent compares).
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+std::vector<OutputJob> PlanJobs(const ConvertRequest& request) {
+    std::set<std::pair<dev_t, ino_t>> inputFiles;
+    for (const std::string& input : request.inputs)
+        if (const auto identity = FileIdentity(input)) inputFiles.insert(*identity);
+    std::vector<OutputJob> jobs;
+    std::map<std::string, std::size_t> jobFor;
+    for (const std::string& input : request.inputs) {
+        const std::string output = OutputPath(input, *request.format, request.folder);
+        const auto [job, added] = jobFor.try_emplace(SameFileKey(output), jobs.size());
+        if (added) {
+            const auto identity = FileIdentity(output);
+            jobs.push_back({output, {}, identity && inputFiles.contains(*identity)});
+        }
+        jobs[job->second].inputs.push_back(input);
+    }
+    return jobs;
+}
+
+void RunJob(const ConvertRequest& request, const OutputJob& job, ConvertReport& report) {
+    const std::string* writtenFor = nullptr;
+    for (const std::string& input : job.inputs) {
+        report.Started(input);
+        if (job.replacesInput && !request.force)
+            report.Failed("pixmerge: " + input + ": not converted, since " + job.output +
+                          " is an input of this run (--force replaces it)");
+        else if (writtenFor && !request.force)
+            report.Failed("pixmerge: " + input + ": not converted, since " + job.output +
+                          " was written for " + *writtenFor + " (--force replaces it)");
+        else if (ConvertOne(request, input, job.output, report))
+            writtenFor = &input;
+    }
 }
 
 }  // namespace
@@ -176,29 +247,14 @@ std::vector<std::string> ConvertHelp() {
 
 int RunConvert(const std::vector<std::string>& args) {
     const ConvertRequest request = ParseRequest(args);
-    const bool showProgress = isatty(STDERR_FILENO) != 0;
-    // An output written by one input is not replaced by a later one, unless --force.
-    std::map<std::string, std::string> writtenFor;
-    int failures = 0;
-    for (std::size_t i = 0; i < request.inputs.size(); ++i) {
-        const std::string& input = request.inputs[i];
-        const std::string output = OutputPath(input, *request.format, request.folder);
-        if (showProgress)
-            std::cerr << "[" << i + 1 << "/" << request.inputs.size() << "] " << input << " -> " << output
-                      << "\n";
-        const std::string key = SameFileKey(output);
-        const auto written = writtenFor.find(key);
-        if (written != writtenFor.end() && !request.force) {
-            std::cerr << "pixmerge: " << input << ": not converted, since " << output << " was written for "
-                      << written->second << " (--force replaces it)\n";
-            ++failures;
-        } else if (ConvertOne(request, input, output)) {
-            writtenFor.try_emplace(key, input);
-        } else {
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    const std::vector<OutputJob> jobs = PlanJobs(request);
+    ConvertReport report(request.inputs.size(), isatty(STDERR_FILENO) != 0);
+    // Nested parallel loops of the codecs stay on their thread when there are several jobs.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(request.jobs)
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        RunJob(request, jobs[i], report);
+    report.Summarize();
+    return report.Failures() == 0 ? 0 : 1;
 }
 
 }  // namespace pixmerge::cli

@@ -47,8 +47,12 @@ int RunHelp(const std::vector<std::string>&) {
            "written in the format its extension names (BMP at the input's depth; BMP for an unknown\n"
            "extension). On any error of apply, blend or sample, one line goes to standard error, the\n"
            "exit status is 2 and OUTPUT is not written (an existing OUTPUT is left as it was).\n"
-           "convert writes each INPUT beside it (or into --out) with the format's extension; a file\n"
-           "that fails is reported and the others go on; the exit status is then 1 (2 for bad usage).\n";
+           "convert writes each INPUT beside it (or into --out) with the format's extension, several\n"
+           "files at once (-j); a file that fails is reported and the others go on; the exit status is\n"
+           "then 1 (2 for bad usage). An output that would replace one of the run's inputs is refused\n"
+           "for that input unless --force. A line per file and a closing \"Converted N files, M failed.\"\n"
+           "go to standard output; on a terminal, a progress line on standard error shows the files\n"
+           "done, the current file, and the time taken and left.\n";
     return 0;
 }
 

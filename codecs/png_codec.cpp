@@ -246,12 +246,14 @@ bool EncodePng(PngWriting& writing, PngImage& image) {
                  image.colorType, image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!image.palette.empty()) png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
-    // Measured on two 4000 x 3000 photographs (one smooth, one with sensor noise):
-    // zlib level 2 with the Up filter writes in a third of the time of libpng's
-    // defaults (level 6, a filter chosen per row), for files 14 to 18% larger; the
-    // Up filter alone was as good as the per-row choice at every level. Palette
+    // Measured on 4000 x 3000 photographs (smooth to grainy): zlib level 3 with the
+    // Up filter writes in about a quarter of the time of libpng's defaults (level 6,
+    // a filter chosen per row), for files 3 to 5% larger over a set of photos (up to
+    // 19% on a smooth one, smaller on grainy ones). Level 2 was a third faster again
+    // but 12% larger; Paeth, Sub, Average or the per-row choice cost more time for
+    // no smaller file; RLE and Huffman-only strategies gave far larger files. Palette
     // rows stay unfiltered, as libpng would have them.
-    png_set_compression_level(png, 2);
+    png_set_compression_level(png, 3);
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
                    image.colorType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_FILTER_UP);
     png_write_info(png, info);

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 struct Result {
     int status = -1;
     std::string err;
+    std::string out;
 };
 
 std::string Quote(const std::string& text) {
@@ -65,12 +66,18 @@ protected:
     // A command that hangs is killed after two minutes (and fails its test) instead of
     // holding up the whole run.
     Result Run(const std::string& arguments) const {
-        const std::string err = Path("stderr.txt");
+        const std::string err = Path("stderr.txt"), out = Path("stdout.txt");
         const std::string command = "timeout -s KILL 120 " + std::string(PIXMERGE_CLI) + " " + arguments +
-                                    " >/dev/null 2>" + Quote(err);
+                                    " >" + Quote(out) + " 2>" + Quote(err);
         const int raw = std::system(command.c_str());
-        std::ifstream in(err);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+        const auto read = [](const std::string& path) {
+            std::ifstream in(path);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(err), read(out)};
+        fs::remove(err);
+        fs::remove(out);
+        return result;
     }
 
     // A 3 x 2 picture with distinct pixels, saved as a 24-bit BMP.
@@ -449,13 +456,105 @@ TEST_F(PixmergeCommand, ConvertKeepsTheFirstOfTwoInputsWithOneOutputName) {
     EXPECT_EQ(writtenWidth(), 5);
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Files converted at once are the files converted one at a time, byte for byte, each reported on a line
+// of its own, with a summary after them and no progress line when standard error is no terminal.
+TEST_F(PixmergeCommand, ConvertWritesTheSameFilesWhateverTheNumberOfJobs) {
+    std::string inputs;
+    for (int i = 0; i < 6; ++i) {
+        TfcBitmap bitmap;
+        bitmap.SetSize(40 + i, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40 + i; ++x)
+                bitmap.ScanLine(y)[x] =
+                    MakePixel(std::uint8_t(x * 6), std::uint8_t(y * 8), std::uint8_t(i * 40));
+        const std::string name = Path("in" + std::to_string(i) + ".bmp");
+        bitmap.SaveToFile(name);
+        inputs += Quote(name) + " ";
+    }
+    inputs += Quote(Path("missing.bmp"));
+    for (const char* format : {"png", "jpg", "tif", "pcx"}) {
+        SCOPED_TRACE(format);
+        for (const char* jobs : {"1", "4"}) {
+            const std::string folder = Path(std::string("j") + jobs);
+            fs::create_directories(folder);
+            const Result result =
+                Run("convert " + inputs + " --to " + format + " -j " + jobs + " --out " + Quote(folder));
+            EXPECT_EQ(result.status, 1) << result.err;
+            EXPECT_EQ(Count(result.out, "\n"), 7u) << result.out;
+            EXPECT_EQ(Count(result.out, "in"), 12u) << result.out;  // "Converted inN.bmp to inN.png"
+            EXPECT_NE(result.out.find("Converted 6 files, 1 failed.\n"), std::string::npos) << result.out;
+            EXPECT_EQ(Count(result.err, "\n"), 1u) << result.err;
+            EXPECT_NE(result.err.find("missing.bmp"), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "/in" + std::to_string(i) + "." + format;
+            EXPECT_EQ(FileBytes(Path("j1") + name), FileBytes(Path("j4") + name)) << name;
+        }
+        fs::remove_all(Path("j1"));
+        fs::remove_all(Path("j4"));
+    }
+}
+
+struct ReplacedInputCase {
+    const char* why;
+    std::string arguments;
+    int status;
+    std::size_t refused;  // inputs reported as not converted
+};
+
+// An output that would replace an input of the run, under any name, is refused unless --force; the input
+// is left as it was.
+TEST_F(PixmergeCommand, ConvertRefusesToReplaceAnInputOfTheRun) {
+    const std::string input = WriteInput();
+    const std::string original = FileBytes(input);
+    fs::create_directories(Path("hard"));
+    fs::create_hard_link(input, Path("hard/in.bmp"));
+    fs::create_directory_symlink(dir_, Path("link"));
+    ASSERT_EQ(Run("convert " + Quote(input) + " --to tga").status, 0);
+    ASSERT_EQ(Run("convert " + Quote(input) + " --to png").status, 0);
+    const std::string bmp = " --to bmp --write-res 16";  // a rewritten file would differ
+    const ReplacedInputCase cases[] = {
+        {"itself", Quote(input) + bmp, 1, 1},
+        {"through a linked folder", Quote(input) + bmp + " --out " + Quote(Path("link")), 1, 1},
+        {"through a hard link", Quote(input) + bmp + " --out " + Quote(Path("hard")), 1, 1},
+        {"another input and itself", Quote(Path("in.tga")) + " " + Quote(input) + bmp, 1, 2},
+        {"another input, the one given later", Quote(input) + " " + Quote(Path("in.png")) + " --to png", 1,
+         2},
+        {"a file that is no input", Quote(Path("in.tga")) + " --to png", 0, 0},
+    };
+    for (const ReplacedInputCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Result result = Run("convert " + c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(Count(result.err, "is an input of this run (--force replaces it)\n"), c.refused)
+            << result.err;
+        EXPECT_EQ(FileBytes(input), original);
+    }
+    EXPECT_EQ(Run("convert " + Quote(input) + bmp + " --force").status, 0);
+    EXPECT_NE(FileBytes(input), original);
+}
+
 TEST_F(PixmergeCommand, ConvertRefusesBadUsageBeforeTouchingAFile) {
     const std::string input = WriteInput();
     for (const std::string& bad : std::vector<std::string>{
              "", Quote(input), "--to png", Quote(input) + " --to gif",
              Quote(input) + " --to png --quality 300", Quote(input) + " --to tif --tiff-compression ZIP",
              Quote(input) + " --to png --read-res 8", Quote(input) + " --to png --sparkle",
-             Quote(input) + " --to"}) {
+             Quote(input) + " --to", Quote(input) + " --to png -j 0", Quote(input) + " --to png -j x",
+             Quote(input) + " --to png -j"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Run("convert " + bad).status, 2);
         EXPECT_FALSE(fs::exists(Path("in.png")));
