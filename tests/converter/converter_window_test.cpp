@@ -379,21 +379,46 @@ TEST_F(ConverterWindowTest, ConvertWritesTheSelectedFilesAndReturnsToTheStart) {
     EXPECT_EQ(Control<QLabel>("StatusPanel2").text(), "");
 }
 
-TEST_F(ConverterWindowTest, AConvertedPngReadsInPillow) {
-    QProcess probe;
-    probe.start("/usr/bin/python3", {"-c", "import PIL"});
-    if (!probe.waitForFinished() || probe.exitCode() != 0) GTEST_SKIP() << "Pillow is not installed";
-    ConvertBoth(Png);
-    QProcess pillow;
-    pillow.start("/usr/bin/python3", {"-c",
-                                      "import sys\n"
-                                      "from PIL import Image\n"
-                                      "image = Image.open(sys.argv[1])\n"
-                                      "print(image.format, image.size[0], image.size[1])",
-                                      folder.filePath("LAKE.PNG")});
-    ASSERT_TRUE(pillow.waitForFinished());
-    EXPECT_EQ(pillow.readAllStandardOutput().trimmed(), "PNG 8 6");
+// What another program's reader says of a file, or nothing when that program cannot run.
+std::optional<QByteArray> OutputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
 }
+
+struct TReaderCase {
+    TFormat format;
+    const char* file;
+    const char* pillow;  // what Pillow says of the file's format and size
+};
+
+class ConvertedFileTest : public ConverterWindowTest, public testing::WithParamInterface<TReaderCase> {};
+
+TEST_P(ConvertedFileTest, ReadsInPillowAndTiffinfo) {
+    if (!OutputOf("/usr/bin/python3", {"-c", "import PIL"})) GTEST_SKIP() << "Pillow is not installed";
+    ConvertBoth(GetParam().format);
+    const QString pillowSays =
+        "import sys\n"
+        "from PIL import Image\n"
+        "image = Image.open(sys.argv[1])\n"
+        "image.load()\n"
+        "print(image.format, image.size[0], image.size[1])";
+    const QString file = folder.filePath(GetParam().file);
+    EXPECT_EQ(OutputOf("/usr/bin/python3", {"-c", pillowSays, file}).value_or("").trimmed(),
+              GetParam().pillow);
+    if (GetParam().format != Tiff) return;
+    // libtiff's own tool finds the picture's size in the file's directory.
+    const std::optional<QByteArray> tiffinfo = OutputOf("tiffinfo", {file});
+    if (!tiffinfo) GTEST_SKIP() << "tiffinfo is not installed";
+    EXPECT_TRUE(tiffinfo->contains("Image Width: 8 Image Length: 6")) << tiffinfo->toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConvertedFileTest,
+                         testing::Values(TReaderCase{Png, "LAKE.PNG", "PNG 8 6"},
+                                         TReaderCase{Tiff, "LAKE.TIF", "TIFF 8 6"},
+                                         TReaderCase{Jpeg, "LAKE.JPG", "JPEG 8 6"}));
 
 TEST_F(ConverterWindowTest, EscEndsTheRunAfterTheCurrentFile) {
     bool pressed = false;
