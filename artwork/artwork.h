@@ -26,5 +26,7 @@ void DrawMenuTexture(TfcBitmap& bitmap);
 
 // The window icon, 64 x 64: two translucent discs overlapping.
 void DrawAppIcon(TfcBitmap& bitmap);
+// The same design at size x size pixels, for the installed icons.
+void DrawAppIcon(TfcBitmap& bitmap, int size);
 
 }  // namespace pixmerge::artwork

@@ -36,17 +36,23 @@ void DrawMenuTexture(TfcBitmap& bitmap) {
 }
 
 void DrawAppIcon(TfcBitmap& bitmap) {
-    constexpr int kSize = 64;
-    Render(bitmap, kSize, kSize, [](double x, double y) {
-        Rgb colour = Mix(Rgb{0.10, 0.15, 0.35}, Rgb{0.22, 0.08, 0.30}, (x + y) / (2 * kSize));
+    DrawAppIcon(bitmap, 64);
+}
+
+void DrawAppIcon(TfcBitmap& bitmap, int size) {
+    // Drawn in a 64-unit square; edges stay one pixel soft at every size.
+    const double unit = 64.0 / size;
+    Render(bitmap, size, size, [unit](double px, double py) {
+        const double x = px * unit, y = py * unit;
+        Rgb colour = Mix(Rgb{0.10, 0.15, 0.35}, Rgb{0.22, 0.08, 0.30}, (x + y) / 128);
         // Two discs of light, each shaded towards a highlight at its top left, adding up where they overlap.
         const auto disc = [&](double cx, double cy, Rgb tint) {
             const double d = std::hypot(x - cx, y - cy) - 17;
             const double shine = std::exp(-std::hypot(x - cx + 7, y - cy + 7) / 10);
             const Rgb lit = tint * 0.8 + Rgb{1, 1, 1} * (0.3 * shine);
             const Rgb screen = Rgb{1, 1, 1} - (Rgb{1, 1, 1} - colour) * (Rgb{1, 1, 1} - lit);
-            colour = Mix(colour, screen, 0.9 * Coverage(d, 1.0));
-            colour = Mix(colour, Rgb{1, 1, 1}, 0.7 * Coverage(std::abs(d + 0.5) - 0.6, 1.0));
+            colour = Mix(colour, screen, 0.9 * Coverage(d, unit));
+            colour = Mix(colour, Rgb{1, 1, 1}, 0.7 * Coverage(std::abs(d + 0.5) - 0.6, unit));
         };
         disc(24, 25, Rgb{1.0, 0.3, 0.45});
         disc(40, 39, Rgb{0.1, 0.75, 0.9});

@@ -89,6 +89,18 @@ TEST(SamplePicture, AtMainSizeIsTheMainPicture) {
     EXPECT_TRUE(SameBytes(sample, main));
 }
 
+TEST(AppIcon, DrawsAtTheThemeSizesAndAt64IsTheWindowIcon) {
+    TfcBitmap icon, sized;
+    for (const int size : {16, 256}) {
+        DrawAppIcon(sized, size);
+        EXPECT_EQ(sized.Width(), size);
+        EXPECT_EQ(sized.Height(), size);
+    }
+    DrawAppIcon(icon);
+    DrawAppIcon(sized, 64);
+    EXPECT_TRUE(SameBytes(icon, sized));
+}
+
 // Mean colour over the picture, per channel.
 std::array<double, 3> MeanColour(const TfcBitmap& bitmap) {
     std::array<double, 3> sum{};
