@@ -9,6 +9,8 @@ namespace pixmerge {
 
 TPixmergeApplication::TPixmergeApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(kApplicationTitle);
+    // The installed desktop entry's id: on Wayland it ties the window to its icon and dock entry.
+    setDesktopFileName("com.example.QEVPixmerge");
     // Every tool tip of the program in bold 13-pixel type.
     QToolTip::setFont(PixelFont(TTypeface::Sans, 13, true));
 }

@@ -1,5 +1,6 @@
 // qev-pixmerge: the desktop program. The splash shows while the main window is
-// created; the window appears when the event loop starts.
+// created; the window appears when the event loop starts. Files on the command line
+// (the desktop entry's %F) are opened as the main picture and the overlay.
 
 #include "app/application.h"
 #include "app/main_window.h"
@@ -34,5 +35,8 @@ int main(int argc, char** argv) {
     }
     window->show();
     window->activateWindow();
+    const QStringList files = QApplication::arguments().mid(1);
+    if (files.size() > 0) window->LoadMainImageFrom(files[0]);
+    if (files.size() > 1) window->LoadOverlayImageFrom(files[1]);
     return QApplication::exec();
 }
