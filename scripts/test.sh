@@ -15,3 +15,6 @@ cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$top/build-sanitize" --parallel "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-sanitize" --output-on-failure --timeout 900 -j "$(nproc)"
+
+# The install, the desktop files and the Debian package of the Release build.
+bash "$top/scripts/check-install.sh" "$top/build"

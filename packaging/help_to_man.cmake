@@ -1,0 +1,33 @@
+# Makes pixmerge.1 from `pixmerge --help`, so that the manual lists exactly the
+# commands, operations and options the program knows.
+# cmake -DPIXMERGE=... -DTEMPLATE=pixmerge.1.in -DOUTPUT=pixmerge.1 -DVERSION=... -P help_to_man.cmake
+cmake_policy(VERSION 3.25)
+execute_process(COMMAND "${PIXMERGE}" --help OUTPUT_VARIABLE help COMMAND_ERROR_IS_FATAL ANY)
+# The default of -j is the build machine's core count: not part of the manual.
+string(REGEX REPLACE ", here [0-9]+\\)" ")" help "${help}")
+string(REPLACE "\\" "\\e" help "${help}")
+string(REPLACE "-" "\\-" help "${help}")
+string(REPLACE ";" "\\;" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+
+set(section "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^Usage:")
+    set(section USAGE)
+  elseif(line MATCHES "^Operations")
+    set(section OPERATIONS)
+  elseif(line MATCHES "^Options of blend")
+    set(section BLEND_OPTIONS)
+  elseif(line MATCHES "^Options of convert")
+    set(section CONVERT_OPTIONS)
+  elseif(line STREQUAL "")
+    set(section DETAILS)
+  elseif(line MATCHES "^  ([^ ]+( [^ ]+)*)  +(.*)$")
+    string(APPEND ${section} ".TP\n.B ${CMAKE_MATCH_1}\n${CMAKE_MATCH_3}\n")
+  elseif(section STREQUAL "DETAILS")
+    string(APPEND DETAILS "${line}\n")
+  else()
+    message(FATAL_ERROR "Unexpected line in pixmerge --help: ${line}")
+  endif()
+endforeach()
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
