@@ -1,8 +1,8 @@
 #include "converter/conversion_run.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,10 +37,6 @@ std::string UpperCased(std::string text) {
     return text;
 }
 
-bool BlankBelow33(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 33; });
-}
-
 std::string WithoutTrailingSlashes(std::string folder) {
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
@@ -54,6 +50,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool BlankBelow33(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 33; });
+}
+
 std::string BaseNameOf(const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     const std::size_t dot = name.find_last_of('.');
@@ -61,12 +61,11 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 TImageFileFormat ConvertToFormat(int itemIndex) {
-    constexpr std::array kFormats{TImageFileFormat::Jpeg, TImageFileFormat::Bmp, TImageFileFormat::Pcx,
-                                  TImageFileFormat::Png,  TImageFileFormat::Tga, TImageFileFormat::Tiff,
-                                  TImageFileFormat::Eps};
-    if (itemIndex < 0 || std::size_t(itemIndex) >= kFormats.size())
+    // The format group lists the formats in the format table's order.
+    const std::span<const TImageFileFormatInfo> formats = ImageFileFormats();
+    if (itemIndex < 0 || std::size_t(itemIndex) >= formats.size())
         throw std::out_of_range("No target format is chosen.");
-    return kFormats[std::size_t(itemIndex)];
+    return formats[std::size_t(itemIndex)].format;
 }
 
 void RunConversion(const TConversionRequest& request, TConversionSteps& steps) {

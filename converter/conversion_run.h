@@ -21,6 +21,9 @@ namespace pixmerge {
 // PHOTO.OLD.
 std::string BaseNameOf(const std::string& path);
 
+// Whether the text holds only characters below 33 (blanks and control characters), or nothing.
+bool BlankBelow33(const std::string& text);
+
 // The format of an item of the converter's format group: 0 JPEG, 1 BMP, 2 PCX, 3 PNG, 4 TGA, 5 TIFF, 6 EPS.
 TImageFileFormat ConvertToFormat(int itemIndex);
 

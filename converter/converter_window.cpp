@@ -117,23 +117,6 @@ void RunPendingMessages() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// Without the characters below 33 (blanks and control characters) at either end.
-QString TrimmedBelow33(const QString& text) {
-    qsizetype first = 0, last = text.size();
-    while (first < last && text[first].unicode() < 33)
-        ++first;
-    while (last > first && text[last - 1].unicode() < 33)
-        --last;
-    return text.mid(first, last - first);
-}
-
-// The file name without its folder and, when it holds a ".", without the part from its last ".".
-QString BareName(const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
-}
-
 // The windows' dark woven background, drawn once (an image: a pixmap may not outlive the application).
 QPixmap PanelTexture() {
     static const QImage texture = [] {
@@ -587,7 +570,7 @@ QString TQEV_ImageConverter_Main::CurrentSource() const {
 }
 
 void TQEV_ImageConverter_Main::UpdateConvertControls() {
-    const bool hasSource = !TrimmedBelow33(CurrentSource()).isEmpty();
+    const bool hasSource = !BlankBelow33(CurrentSource().toStdString());
     if (!hasSource) lmd_rgConvertTo_->SetItemIndex(-1);
     const bool chosen = lmd_rgConvertTo_->ItemIndex() != -1;
     lmd_rgConvertTo_->setEnabled(hasSource);
@@ -747,7 +730,7 @@ void TQEV_ImageConverter_Main::FileListBox1Change() {
     ShowStepGuides(false);
     const QString source = CurrentSource();
     MultiImage1_->SetImageName(source);
-    txtSaveAsFileName_->setText(BareName(source));
+    txtSaveAsFileName_->setText(QString::fromStdString(BaseNameOf(source.toStdString())));
     UpdateConvertControls();
 }
 
