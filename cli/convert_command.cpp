@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/convert_report.h"
 #include "codecs/image_file.h"
+#include "codecs/option_names.h"
 #include "engine/errors.h"
 #include "engine/graphic.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -49,6 +51,23 @@ T Choice(const std::string& option, const std::string& word,
         words += (words.empty() ? "" : ", ") + name;
     }
     throw UsageError(option + ": \"" + word + "\" is not one of " + words);
+}
+
+template <typename T, std::size_t N>
+T Choice(const std::string& option, const std::string& word, const std::array<TOptionName<T>, N>& names) {
+    std::vector<std::pair<std::string, T>> table;
+    for (const TOptionName<T>& name : names)
+        table.emplace_back(name.word, name.value);
+    return Choice(option, word, table);
+}
+
+// "NONE|CCITT|...": an option's words for the help.
+template <typename T, std::size_t N>
+std::string Words(const std::array<TOptionName<T>, N>& names) {
+    std::string words;
+    for (const TOptionName<T>& name : names)
+        words += (words.empty() ? "" : "|") + std::string(name.word);
+    return words;
 }
 
 // The words of --to: each format's extensions without the dot ("jpg", "jpeg", "bmp", ...).
@@ -94,38 +113,21 @@ const CommandOptions<ConvertRequest>& Options() {
          {false, "--interlaced           write PNG files interlaced (Adam7)",
           [](ConvertRequest& r, const std::string&, const std::string&) { r.save.pngInterlaced = true; }}},
         {"--tiff-compression",
-         {true, "--tiff-compression NONE|CCITT|FAXCCITT3|FAXCCITT4|LZW|PACKBITS  (default NONE)",
+         {true, "--tiff-compression " + Words(kTiffCompressionNames) + "  (default NONE)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.tiffCompression = Choice<TTiffCompression>(o, v,
-                                                                {{"NONE", TTiffCompression::sNONE},
-                                                                 {"CCITT", TTiffCompression::sCCITT},
-                                                                 {"FAXCCITT3", TTiffCompression::sFAXCCITT3},
-                                                                 {"FAXCCITT4", TTiffCompression::sFAXCCITT4},
-                                                                 {"LZW", TTiffCompression::sLZW},
-                                                                 {"PACKBITS", TTiffCompression::sPACKBITS}});
+              r.save.tiffCompression = Choice(o, v, kTiffCompressionNames);
           }}},
         {"--read-res",
-         {true, "--read-res vga|mono|16|256|true|auto  the depth pictures are loaded at (default auto)",
+         {true,
+          "--read-res " + Words(kLoadResolutionNames) + "  the depth pictures are loaded at (default auto)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.load.readRes = Choice<TLoadResolution>(o, v,
-                                                       {{"vga", TLoadResolution::lColorVga},
-                                                        {"mono", TLoadResolution::lMonoChrome},
-                                                        {"16", TLoadResolution::lColor16},
-                                                        {"256", TLoadResolution::lColor256},
-                                                        {"true", TLoadResolution::lColorTrue},
-                                                        {"auto", TLoadResolution::lAutoMatic}});
+              r.load.readRes = Choice(o, v, kLoadResolutionNames);
           }}},
         {"--write-res",
-         {true, "--write-res vga|mono|16|256|true|gray|auto  the depth files are written at (default auto)",
+         {true,
+          "--write-res " + Words(kSaveResolutionNames) + "  the depth files are written at (default auto)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.writeRes = Choice<TSaveResolution>(o, v,
-                                                        {{"vga", TSaveResolution::sColorVga},
-                                                         {"mono", TSaveResolution::sMonoChrome},
-                                                         {"16", TSaveResolution::sColor16},
-                                                         {"256", TSaveResolution::sColor256},
-                                                         {"true", TSaveResolution::sColorTrue},
-                                                         {"gray", TSaveResolution::sJpegGray},
-                                                         {"auto", TSaveResolution::sAutoMatic}});
+              r.save.writeRes = Choice(o, v, kSaveResolutionNames);
           }}},
         {"-j",
          {true,
