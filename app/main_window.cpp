@@ -8,6 +8,7 @@
 #include "codecs/image_file.h"
 #include "converter/converter_window.h"
 #include "imager/bitmap_image.h"
+#include "imager/draw_style.h"
 #include "imager/imager.h"
 #include "platform/component_state.h"
 #include "platform/desktop_folders.h"
@@ -51,6 +52,14 @@ const QRect kSelectorPlace(16, 23, 180, 22);
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A column of the draw-style table, in its order.
+QStringList DrawStyleTexts(std::string_view TDrawStyleName::*column) {
+    QStringList texts;
+    for (const TDrawStyleName& row : kDrawStyleNames)
+        texts << Text(row.*column);
+    return texts;
 }
 
 using TOperation = void (TQEV_Pixmerge_Main::*)();
@@ -161,8 +170,6 @@ void TQEV_Pixmerge_Main::BuildStateKeepers() {
     // The system face colour, which the settings file records as a signed number.
     constexpr qint32 kFaceColour = qint32(0x8000000F);
     OvcFormState1_ = std::make_unique<TFormState>(*this, SettingsFile(), "TQEV_Pixmerge_Main", kFaceColour);
-    // Draw styles by their names, in the order of TfcImagerDrawStyle.
-    const QStringList drawStyles = {"dsNormal", "dsCenter", "dsStretch", "dsTile", "dsProportional"};
     OvcComponentState1_ = std::make_unique<TComponentState>(
         SettingsFile(), "TQEV_Pixmerge_Main",
         std::vector<TStoredProperty>{
@@ -170,9 +177,11 @@ void TQEV_Pixmerge_Main::BuildStateKeepers() {
              {"False", "True"},
              [this] { return int(lmd_chkShrinkToFit_->isChecked()); },
              [this](int checked) { lmd_chkShrinkToFit_->setChecked(checked == 1); }},
-            {"fciBlendedImage.DrawStyle", drawStyles,
-             [this] { return int(fciBlendedImage_->Core().DrawStyle()); },
-             [this](int style) { fciBlendedImage_->Core().SetDrawStyle(TfcImagerDrawStyle(style)); }}});
+            {"fciBlendedImage.DrawStyle", DrawStyleTexts(&TDrawStyleName::settingsName),
+             [this] { return DrawStyleRow(fciBlendedImage_->Core().DrawStyle()); },
+             [this](int row) {
+                 fciBlendedImage_->Core().SetDrawStyle(kDrawStyleNames[std::size_t(row)].style);
+             }}});
     OvcComponentState1_->OnRestoreState = [this] { OvcComponentState1RestoreState(); };
 }
 
@@ -390,9 +399,8 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 
     lmd_gbBitmapDrawStyle_ =
         GroupBox(parent, "lmd_gbBitmapDrawStyle", " Blended Image Draw Style ", QRect(20, 482, 208, 51));
-    lmd_cbxBitmapDrawStyle_ =
-        Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
-                 {"Center", "Normal", "Proportional", "Stretch", "Tile"}, kSelectorPlace);
+    lmd_cbxBitmapDrawStyle_ = Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
+                                       DrawStyleTexts(&TDrawStyleName::caption), kSelectorPlace);
     lmd_gbFlipImage_ = GroupBox(parent, "lmd_gbFlipImage", " Flip Image ", QRect(236, 482, 208, 51));
     lmd_cbxFlipImage_ = Selector(lmd_gbFlipImage_, "lmd_cbxFlipImage",
                                  {"Don't Flip", "Flip Horizontally", "Flip Vertically"}, kSelectorPlace);
@@ -657,12 +665,9 @@ void TQEV_Pixmerge_Main::ApplyInverted() {
 }
 
 void TQEV_Pixmerge_Main::ApplyDrawStyle() {
-    // "Normal" selects the normal draw style, as each other item selects its namesake.
-    static constexpr std::array<TfcImagerDrawStyle, 5> kStyles{
-        TfcImagerDrawStyle::dsCenter, TfcImagerDrawStyle::dsNormal, TfcImagerDrawStyle::dsProportional,
-        TfcImagerDrawStyle::dsStretch, TfcImagerDrawStyle::dsTile};
     const int index = lmd_cbxBitmapDrawStyle_->currentIndex();
-    if (index >= 0 && index < int(kStyles.size())) fciBlendedImage_->Core().SetDrawStyle(kStyles[index]);
+    if (index >= 0 && index < int(kDrawStyleNames.size()))
+        fciBlendedImage_->Core().SetDrawStyle(kDrawStyleNames[std::size_t(index)].style);
 }
 
 void TQEV_Pixmerge_Main::ApplyFlip() {
@@ -677,7 +682,7 @@ void TQEV_Pixmerge_Main::ResetStyleCombos() {
     const QSignalBlocker drawStyle(lmd_cbxBitmapDrawStyle_);
     const QSignalBlocker flip(lmd_cbxFlipImage_);
     const QSignalBlocker wallpaper(lmd_cbxWallpaperDisplayStyle_);
-    lmd_cbxBitmapDrawStyle_->setCurrentIndex(1);
+    lmd_cbxBitmapDrawStyle_->setCurrentIndex(DrawStyleRow(TfcImagerDrawStyle::dsNormal));
     lmd_cbxFlipImage_->setCurrentIndex(0);
     lmd_cbxWallpaperDisplayStyle_->setCurrentIndex(0);
 }

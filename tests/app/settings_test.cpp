@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "imager/draw_style.h"
 #include "imager/imager.h"
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
@@ -107,6 +108,23 @@ TEST_F(SettingsTest, TheNextStartTakesBackPlaceShrinkToFitAndDrawStyle) {
         EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), c.style) << c.name;
         // The restore blends once more and lays the blended image out for the box.
         EXPECT_EQ(window.BlendedImage().pos(), QPoint(0, 0)) << c.name;
+    }
+}
+
+// Every row of the draw-style table: its style is written by its name and the next start takes it back.
+TEST_F(SettingsTest, EachDrawStyleIsKeptByItsName) {
+    for (const TDrawStyleName& row : kDrawStyleNames) {
+        {
+            TQEV_Pixmerge_Main window;
+            window.BlendedImage().Core().SetDrawStyle(row.style);
+            window.close();
+        }
+        const QString line = "fciBlendedImage.DrawStyle=" +
+                             QString::fromUtf8(row.settingsName.data(), qsizetype(row.settingsName.size())) +
+                             "\n";
+        EXPECT_TRUE(FileText().endsWith(line)) << FileText().toStdString();
+        TQEV_Pixmerge_Main window;
+        EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), row.style) << row.caption;
     }
 }
 
