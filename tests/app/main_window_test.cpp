@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "widgets/knob.h"
 #include "widgets/switch_slider.h"
@@ -48,7 +49,8 @@ protected:
         QTest::keyClick(&combo, Qt::Key_Down);
     }
 
-    TQEV_Pixmerge_Main window;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main window{slide};
 };
 
 TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {

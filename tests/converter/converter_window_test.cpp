@@ -7,6 +7,7 @@
 #include "artwork/artwork.h"
 #include "codecs/image_file.h"
 #include "converter/file_lists.h"
+#include "converter/full_slide.h"
 #include "converter/multi_image.h"
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
@@ -71,7 +72,7 @@ protected:
 
     TQEV_ImageConverter_Main& Window() {
         if (!window) {
-            window = std::make_unique<TQEV_ImageConverter_Main>(nullptr);
+            window = std::make_unique<TQEV_ImageConverter_Main>(nullptr, slide);
             window->show();
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -126,6 +127,7 @@ protected:
     test::TScopedEnvironment environment;
     TAnsweringDialogs dialogs;
     TDialogsOverride dialogsOverride{dialogs};
+    TFullSlide slide;
     std::unique_ptr<TQEV_ImageConverter_Main> window;
     std::vector<std::pair<int, QString>> reports;
 };
@@ -184,7 +186,8 @@ TEST(ConverterCaption, FollowsTheTrevaloFlag) {
     for (const auto& [flag, trevalo] : cases) {
         QFile::remove(TRegistryStore::DefaultFile());
         StoreTrevaloFlag(flag);
-        TQEV_ImageConverter_Main window(nullptr);
+        TFullSlide slide;
+        TQEV_ImageConverter_Main window(nullptr, slide);
         const QString shown = flag.value_or("missing").toStdString().c_str();
         EXPECT_EQ(TQEV_ImageConverter_Main::IsTrevaloRunning(), trevalo) << shown.toStdString();
         EXPECT_EQ(window.windowTitle(),
@@ -461,7 +464,8 @@ TEST(ConverterProgress, MovesTheBarInStepsAboveFive) {
         {20, 100, 100, ""},
         {100, 100, 100, ""},
     };
-    TQEV_ImageConverter_Main window(nullptr);
+    TFullSlide slide;
+    TQEV_ImageConverter_Main window(nullptr, slide);
     auto* bar = window.findChild<QProgressBar*>("ProgressBar1");
     auto* panel = window.findChild<QLabel*>("StatusPanel1");
     for (const TCase& test : cases) {
