@@ -1,6 +1,7 @@
 #include "converter/converter_window.h"
 
 #include "artwork/artwork.h"
+#include "converter/conversion_run.h"
 #include "converter/file_lists.h"
 #include "converter/format_panel.h"
 #include "converter/full_slide.h"

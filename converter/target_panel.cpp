@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 
-#include <initializer_list>
+#include <exception>
 
 namespace pixmerge {
 

@@ -4,7 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QString>
+#include <QStringList>
 
 namespace pixmerge {
 
