@@ -41,8 +41,9 @@ QString TSourcePanel::CurrentSource() const {
 }
 
 std::vector<TConversionSource> TSourcePanel::Sources() const {
-    std::vector<TConversionSource> sources;
     const QStringList items = sourceFiles_->Items();
+    std::vector<TConversionSource> sources;
+    sources.reserve(std::size_t(items.size()));
     for (int i = 0; i < items.size(); ++i)
         sources.push_back({items[i].toStdString(), sourceFiles_->Selected(i)});
     return sources;
