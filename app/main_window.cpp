@@ -14,6 +14,7 @@
 #include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
 #include "platform/form_state.h"
+#include "platform/form_state_saver.h"
 #include "platform/profile_file.h"
 #include "platform/url_opener.h"
 #include "widgets/controls.h"
@@ -108,9 +109,10 @@ protected:
 
 }  // namespace
 
-TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
+TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(TFullSlide& fullSlide, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      fullSlide_(fullSlide) {
     setObjectName("QEV_Pixmerge_Main");
     setWindowTitle("  QEV Pixmerge  ");
     setFont(PixelFont(TTypeface::Sans, 11));
@@ -124,12 +126,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     const int menuHeight = menuStrip_->height();
     setFixedSize(692, 546 + menuHeight);
     menuStrip_->setGeometry(0, 0, 692, menuHeight);
-    lbpImageAdjustmentsMain_ = new TBevelPanel(this);
-    lbpImageAdjustmentsMain_->setObjectName("lbpImageAdjustmentsMain");
-    lbpImageAdjustmentsMain_->setGeometry(0, menuHeight, 692, 537);
-    TfcBitmap texture;
-    artwork::DrawPanelTexture(texture);
-    SetTexture(lbpImageAdjustmentsMain_, PixmapOf(texture));
+    lbpImageAdjustmentsMain_ = TexturedPanel(this, "lbpImageAdjustmentsMain", QRect(0, menuHeight, 692, 537));
 
     mainPicture_.Assign(&artwork::MainSamplePicture());
     artwork::DrawOverlaySamplePicture(overlayPicture_);
@@ -158,9 +155,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     }
 }
 
-TQEV_Pixmerge_Main::~TQEV_Pixmerge_Main() {
-    if (!stateSaved_) SaveState();
-}
+TQEV_Pixmerge_Main::~TQEV_Pixmerge_Main() = default;
 
 QString TQEV_Pixmerge_Main::SettingsFile() {
     return SettingsFolder() + "/QEV Pixmerge.ini";
@@ -183,6 +178,7 @@ void TQEV_Pixmerge_Main::BuildStateKeepers() {
                  fciBlendedImage_->Core().SetDrawStyle(kDrawStyleNames[std::size_t(row)].style);
              }}});
     OvcComponentState1_->OnRestoreState = [this] { OvcComponentState1RestoreState(); };
+    stateSaver_ = std::make_unique<TFormStateSaver>(*this, [this] { SaveState(); });
 }
 
 void TQEV_Pixmerge_Main::OvcComponentState1RestoreState() {
@@ -191,20 +187,10 @@ void TQEV_Pixmerge_Main::OvcComponentState1RestoreState() {
 }
 
 void TQEV_Pixmerge_Main::SaveState() {
-    stateSaved_ = true;
-    try {
-        TProfileFile settings(SettingsFile());
-        OvcFormState1_->WriteTo(settings);
-        OvcComponentState1_->WriteTo(settings);
-        settings.Save();
-    } catch (const std::exception& error) {
-        ShowErrorBox(error);
-    }
-}
-
-void TQEV_Pixmerge_Main::closeEvent(QCloseEvent* event) {
-    SaveState();
-    QWidget::closeEvent(event);
+    TProfileFile settings(SettingsFile());
+    OvcFormState1_->WriteTo(settings);
+    OvcComponentState1_->WriteTo(settings);
+    settings.Save();
 }
 
 void TQEV_Pixmerge_Main::PlaceAtScreenCentre() {
@@ -477,7 +463,7 @@ void TQEV_Pixmerge_Main::SendMail() {
 }
 
 void TQEV_Pixmerge_Main::ahm_mnuImageConverterClick() {
-    if (!QEV_ImageConverter_Main_) QEV_ImageConverter_Main_ = new TQEV_ImageConverter_Main(this);
+    if (!QEV_ImageConverter_Main_) QEV_ImageConverter_Main_ = new TQEV_ImageConverter_Main(this, fullSlide_);
     QEV_ImageConverter_Main_->show();
     QEV_ImageConverter_Main_->raise();
     QEV_ImageConverter_Main_->activateWindow();

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "converter/full_slide.h"
 #include "imager/draw_style.h"
 #include "imager/imager.h"
 #include "widgets/knob.h"
@@ -49,7 +50,8 @@ protected:
         QTest::keyClick(&combo, Qt::Key_Down);
     }
 
-    TQEV_Pixmerge_Main window;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main window{slide};
 };
 
 TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
