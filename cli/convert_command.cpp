@@ -67,8 +67,10 @@ T Choice(const std::string& option, const std::string& word, const std::array<TO
 template <typename T, std::size_t N>
 std::string Words(const std::array<TOptionName<T>, N>& names) {
     std::string words;
-    for (const TOptionName<T>& name : names)
-        words += (words.empty() ? "" : "|") + std::string(name.word);
+    for (const TOptionName<T>& name : names) {
+        if (!words.empty()) words += '|';
+        words += name.word;
+    }
     return words;
 }
 
