@@ -5,6 +5,7 @@
 #include "codecs/image_file.h"
 #include "engine/errors.h"
 #include "engine/graphic.h"
+#include "engine/stop_cleanup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,8 +23,10 @@ namespace pixmerge::cli {
 
 namespace {
 
-// Files converted at once: one per core, at most as many as the stop cleanup has slots for temporary files.
+// Files converted at once: one per core, at most as many as the stop cleanup has slots for.
 constexpr int kMaxJobs = 64;
+static_assert(kMaxJobs * kStopCleanupSlotsPerJob <= kStopCleanupSlots,
+              "every job of a conversion must find its files and helper programs a stop-cleanup slot");
 
 int DefaultJobs() {
     return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);

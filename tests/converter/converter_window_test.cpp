@@ -11,7 +11,7 @@
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
 #include "platform/registry_store.h"
-#include "tests/app/answering_dialogs.h"
+#include "tests/support/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/labels.h"
 #include "widgets/radio_group.h"
