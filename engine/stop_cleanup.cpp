@@ -28,7 +28,7 @@ struct PathSlot {
 };
 
 PathSlot pathSlots[kStopCleanupSlots];
-// 0 for a free slot, kNoGroupYet for one taken before its group exists.
+// A group slot holds 0 when free, kNoGroupYet when taken before its group exists.
 constexpr pid_t kNoGroupYet = -1;
 std::atomic<pid_t> groupSlots[kStopCleanupSlots];
 

@@ -17,12 +17,8 @@
 
 namespace pixmerge {
 
-// How many files and folders, and how many process groups, can be registered at
-// once. One conversion job holds at most one of each at a time: the new file it
-// writes or the render folder of an EPS picture it reads, and the group of the
-// renderer it runs.
+// How many files and folders, and how many process groups, can be registered at once.
 inline constexpr int kStopCleanupSlots = 64;
-inline constexpr int kStopCleanupSlotsPerJob = 1;
 // The longest path that can be registered, in bytes.
 inline constexpr std::size_t kStopCleanupLongestPath = 4095;
 
