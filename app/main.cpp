@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     pixmerge::InstallStopCleanup();
     // Qt needs its application object before any window, so it comes first.
     pixmerge::TPixmergeApplication application(argc, argv);
+    // The slide view outlives the main window, whose converter shows pictures in it.
+    std::unique_ptr<pixmerge::TFullSlide> slide;
     std::unique_ptr<pixmerge::TQEV_Pixmerge_Main> window;
     try {
         const auto splash = std::make_unique<pixmerge::TSplashScreen>();
@@ -25,9 +27,9 @@ int main(int argc, char** argv) {
         splash->show();
         splash->repaint();
         QApplication::processEvents();
-        window = std::make_unique<pixmerge::TQEV_Pixmerge_Main>();
-        // Hidden until the converter shows a picture full screen; destroyed with the main window.
-        pixmerge::FullSlide() = new pixmerge::TFullSlide(window.get());
+        // Hidden until the converter shows a picture full screen.
+        slide = std::make_unique<pixmerge::TFullSlide>();
+        window = std::make_unique<pixmerge::TQEV_Pixmerge_Main>(*slide);
         splash->close();
     } catch (const std::exception& error) {
         pixmerge::ShowErrorBox(error);

@@ -8,11 +8,13 @@
 #include "codecs/image_file.h"
 #include "converter/converter_window.h"
 #include "imager/bitmap_image.h"
+#include "imager/draw_style.h"
 #include "imager/imager.h"
 #include "platform/component_state.h"
 #include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
 #include "platform/form_state.h"
+#include "platform/form_state_saver.h"
 #include "platform/profile_file.h"
 #include "platform/url_opener.h"
 #include "widgets/controls.h"
@@ -51,6 +53,14 @@ const QRect kSelectorPlace(16, 23, 180, 22);
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A column of the draw-style table, in its order.
+QStringList DrawStyleTexts(std::string_view TDrawStyleName::*column) {
+    QStringList texts;
+    for (const TDrawStyleName& row : kDrawStyleNames)
+        texts << Text(row.*column);
+    return texts;
 }
 
 using TOperation = void (TQEV_Pixmerge_Main::*)();
@@ -99,9 +109,10 @@ protected:
 
 }  // namespace
 
-TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
+TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(TFullSlide& fullSlide, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      fullSlide_(fullSlide) {
     setObjectName("QEV_Pixmerge_Main");
     setWindowTitle("  QEV Pixmerge  ");
     setFont(PixelFont(TTypeface::Sans, 11));
@@ -115,12 +126,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     const int menuHeight = menuStrip_->height();
     setFixedSize(692, 546 + menuHeight);
     menuStrip_->setGeometry(0, 0, 692, menuHeight);
-    lbpImageAdjustmentsMain_ = new TBevelPanel(this);
-    lbpImageAdjustmentsMain_->setObjectName("lbpImageAdjustmentsMain");
-    lbpImageAdjustmentsMain_->setGeometry(0, menuHeight, 692, 537);
-    TfcBitmap texture;
-    artwork::DrawPanelTexture(texture);
-    SetTexture(lbpImageAdjustmentsMain_, PixmapOf(texture));
+    lbpImageAdjustmentsMain_ = TexturedPanel(this, "lbpImageAdjustmentsMain", QRect(0, menuHeight, 692, 537));
 
     mainPicture_.Assign(&artwork::MainSamplePicture());
     artwork::DrawOverlaySamplePicture(overlayPicture_);
@@ -149,9 +155,7 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(QWidget* parent)
     }
 }
 
-TQEV_Pixmerge_Main::~TQEV_Pixmerge_Main() {
-    if (!stateSaved_) SaveState();
-}
+TQEV_Pixmerge_Main::~TQEV_Pixmerge_Main() = default;
 
 QString TQEV_Pixmerge_Main::SettingsFile() {
     return SettingsFolder() + "/QEV Pixmerge.ini";
@@ -161,8 +165,6 @@ void TQEV_Pixmerge_Main::BuildStateKeepers() {
     // The system face colour, which the settings file records as a signed number.
     constexpr qint32 kFaceColour = qint32(0x8000000F);
     OvcFormState1_ = std::make_unique<TFormState>(*this, SettingsFile(), "TQEV_Pixmerge_Main", kFaceColour);
-    // Draw styles by their names, in the order of TfcImagerDrawStyle.
-    const QStringList drawStyles = {"dsNormal", "dsCenter", "dsStretch", "dsTile", "dsProportional"};
     OvcComponentState1_ = std::make_unique<TComponentState>(
         SettingsFile(), "TQEV_Pixmerge_Main",
         std::vector<TStoredProperty>{
@@ -170,10 +172,13 @@ void TQEV_Pixmerge_Main::BuildStateKeepers() {
              {"False", "True"},
              [this] { return int(lmd_chkShrinkToFit_->isChecked()); },
              [this](int checked) { lmd_chkShrinkToFit_->setChecked(checked == 1); }},
-            {"fciBlendedImage.DrawStyle", drawStyles,
-             [this] { return int(fciBlendedImage_->Core().DrawStyle()); },
-             [this](int style) { fciBlendedImage_->Core().SetDrawStyle(TfcImagerDrawStyle(style)); }}});
+            {"fciBlendedImage.DrawStyle", DrawStyleTexts(&TDrawStyleName::settingsName),
+             [this] { return DrawStyleRow(fciBlendedImage_->Core().DrawStyle()); },
+             [this](int row) {
+                 fciBlendedImage_->Core().SetDrawStyle(kDrawStyleNames[std::size_t(row)].style);
+             }}});
     OvcComponentState1_->OnRestoreState = [this] { OvcComponentState1RestoreState(); };
+    stateSaver_ = std::make_unique<TFormStateSaver>(*this, [this] { SaveState(); });
 }
 
 void TQEV_Pixmerge_Main::OvcComponentState1RestoreState() {
@@ -182,20 +187,10 @@ void TQEV_Pixmerge_Main::OvcComponentState1RestoreState() {
 }
 
 void TQEV_Pixmerge_Main::SaveState() {
-    stateSaved_ = true;
-    try {
-        TProfileFile settings(SettingsFile());
-        OvcFormState1_->WriteTo(settings);
-        OvcComponentState1_->WriteTo(settings);
-        settings.Save();
-    } catch (const std::exception& error) {
-        ShowErrorBox(error);
-    }
-}
-
-void TQEV_Pixmerge_Main::closeEvent(QCloseEvent* event) {
-    SaveState();
-    QWidget::closeEvent(event);
+    TProfileFile settings(SettingsFile());
+    OvcFormState1_->WriteTo(settings);
+    OvcComponentState1_->WriteTo(settings);
+    settings.Save();
 }
 
 void TQEV_Pixmerge_Main::PlaceAtScreenCentre() {
@@ -390,9 +385,8 @@ void TQEV_Pixmerge_Main::BuildOptionControls(QWidget* parent) {
 
     lmd_gbBitmapDrawStyle_ =
         GroupBox(parent, "lmd_gbBitmapDrawStyle", " Blended Image Draw Style ", QRect(20, 482, 208, 51));
-    lmd_cbxBitmapDrawStyle_ =
-        Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
-                 {"Center", "Normal", "Proportional", "Stretch", "Tile"}, kSelectorPlace);
+    lmd_cbxBitmapDrawStyle_ = Selector(lmd_gbBitmapDrawStyle_, "lmd_cbxBitmapDrawStyle",
+                                       DrawStyleTexts(&TDrawStyleName::caption), kSelectorPlace);
     lmd_gbFlipImage_ = GroupBox(parent, "lmd_gbFlipImage", " Flip Image ", QRect(236, 482, 208, 51));
     lmd_cbxFlipImage_ = Selector(lmd_gbFlipImage_, "lmd_cbxFlipImage",
                                  {"Don't Flip", "Flip Horizontally", "Flip Vertically"}, kSelectorPlace);
@@ -469,7 +463,7 @@ void TQEV_Pixmerge_Main::SendMail() {
 }
 
 void TQEV_Pixmerge_Main::ahm_mnuImageConverterClick() {
-    if (!QEV_ImageConverter_Main_) QEV_ImageConverter_Main_ = new TQEV_ImageConverter_Main(this);
+    if (!QEV_ImageConverter_Main_) QEV_ImageConverter_Main_ = new TQEV_ImageConverter_Main(this, fullSlide_);
     QEV_ImageConverter_Main_->show();
     QEV_ImageConverter_Main_->raise();
     QEV_ImageConverter_Main_->activateWindow();
@@ -657,12 +651,9 @@ void TQEV_Pixmerge_Main::ApplyInverted() {
 }
 
 void TQEV_Pixmerge_Main::ApplyDrawStyle() {
-    // "Normal" selects the normal draw style, as each other item selects its namesake.
-    static constexpr std::array<TfcImagerDrawStyle, 5> kStyles{
-        TfcImagerDrawStyle::dsCenter, TfcImagerDrawStyle::dsNormal, TfcImagerDrawStyle::dsProportional,
-        TfcImagerDrawStyle::dsStretch, TfcImagerDrawStyle::dsTile};
     const int index = lmd_cbxBitmapDrawStyle_->currentIndex();
-    if (index >= 0 && index < int(kStyles.size())) fciBlendedImage_->Core().SetDrawStyle(kStyles[index]);
+    if (index >= 0 && index < int(kDrawStyleNames.size()))
+        fciBlendedImage_->Core().SetDrawStyle(kDrawStyleNames[std::size_t(index)].style);
 }
 
 void TQEV_Pixmerge_Main::ApplyFlip() {
@@ -677,7 +668,7 @@ void TQEV_Pixmerge_Main::ResetStyleCombos() {
     const QSignalBlocker drawStyle(lmd_cbxBitmapDrawStyle_);
     const QSignalBlocker flip(lmd_cbxFlipImage_);
     const QSignalBlocker wallpaper(lmd_cbxWallpaperDisplayStyle_);
-    lmd_cbxBitmapDrawStyle_->setCurrentIndex(1);
+    lmd_cbxBitmapDrawStyle_->setCurrentIndex(DrawStyleRow(TfcImagerDrawStyle::dsNormal));
     lmd_cbxFlipImage_->setCurrentIndex(0);
     lmd_cbxWallpaperDisplayStyle_->setCurrentIndex(0);
 }

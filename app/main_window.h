@@ -33,12 +33,15 @@ class TAboutBox;
 class TFormState;
 class TComponentState;
 class TQEV_ImageConverter_Main;
+class TFormStateSaver;
+class TFullSlide;
 
 class TQEV_Pixmerge_Main : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TQEV_Pixmerge_Main(QWidget* parent = nullptr);
+    // The slide view is the one the converter window shows its pictures in.
+    explicit TQEV_Pixmerge_Main(TFullSlide& fullSlide, QWidget* parent = nullptr);
     // Saves the window's settings unless closing did.
     ~TQEV_Pixmerge_Main() override;
 
@@ -105,7 +108,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct TGroupControls {
@@ -120,7 +122,7 @@ private:
     void FormCreate();
     void BuildStateKeepers();
     void OvcComponentState1RestoreState();
-    // Writes the settings file; a failure is shown and the window closes all the same.
+    // Writes the settings file: the window's placement and its stored properties.
     void SaveState();
     void FormActivate();
     void PlaceAtScreenCentre();
@@ -138,7 +140,6 @@ private:
     bool inAnotherProgram_ = false;
     std::unique_ptr<TFormState> OvcFormState1_;
     std::unique_ptr<TComponentState> OvcComponentState1_;
-    bool stateSaved_ = false;
     TfcBitmap mainPicture_;
     TfcBitmap overlayPicture_;
     TAboutBox* lmdAboutDlg_Pixmerge_ = nullptr;
@@ -167,6 +168,9 @@ private:
     QCheckBox* lmd_chkSetAsDesktopWallpaper_ = nullptr;
     QWidget* lmd_gbWallpaperDisplayStyle_ = nullptr;
     QComboBox* lmd_cbxWallpaperDisplayStyle_ = nullptr;
+    TFullSlide& fullSlide_;
+    // Last, so that it saves while the controls and state keepers are still there.
+    std::unique_ptr<TFormStateSaver> stateSaver_;
 };
 
 }  // namespace pixmerge

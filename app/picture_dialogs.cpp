@@ -1,6 +1,7 @@
 #include "app/picture_dialogs.h"
 
 #include "codecs/image_file.h"
+#include "codecs/picture_save.h"
 #include "imager/bitmap_image.h"
 
 #include <QStringList>
@@ -76,18 +77,7 @@ TFilePreview PicturePreview(const QString& file, QSize bounds) {
 }
 
 void SavePictureFile(const QString& file, const TfcBitmap& bitmap) {
-    const std::optional<TImageFileFormat> format = FormatOf(file);
-    if (!format || format == TImageFileFormat::Bmp) {
-        bitmap.SaveToFile(file.toStdString());
-        return;
-    }
-    TBitmap picture;
-    picture.Assign(&bitmap);
-    TSaveOptions options;
-    options.writeRes = TSaveResolution::sColorTrue;
-    // The converter's default quality of 25 is meant for small files; a picture saved from here is a result.
-    options.jpegQuality = 90;
-    SaveImageFile(file.toStdString(), *format, picture, options);
+    SavePicture(file.toStdString(), bitmap);
 }
 
 }  // namespace pixmerge

@@ -18,8 +18,8 @@ QString SavePictureFilter();
 // preview for a file that is no readable picture.
 TFilePreview PicturePreview(const QString& file, QSize bounds);
 
-// The bitmap into the file in the format its extension names, at 24 bits; as a BMP file of the bitmap's own
-// depth when the extension is ".bmp" or names no format.
+// The bitmap into the file as SavePicture writes it: in the format its extension names, at 24 bits (JPEG at
+// quality 90); as a BMP file of the bitmap's own depth when the extension is ".bmp" or names no format.
 void SavePictureFile(const QString& file, const TfcBitmap& bitmap);
 
 }  // namespace pixmerge

@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "platform/dialogs.h"
 #include "tests/support/offscreen_platform.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
 
     bench::TFileDialogs dialogs(file);
     TDialogsOverride override_(dialogs);
-    TQEV_Pixmerge_Main mainWindow;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main mainWindow(slide);
     bench::window = &mainWindow;
     mainWindow.show();
     mainWindow.LoadMainImage();

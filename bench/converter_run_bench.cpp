@@ -7,6 +7,7 @@
 
 #include "converter/converter_window.h"
 #include "converter/file_lists.h"
+#include "converter/full_slide.h"
 #include "tests/support/offscreen_platform.h"
 #include "widgets/radio_group.h"
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     const QString sources = QDir(argv[1]).absolutePath();
     QDir::setCurrent(QDir(argv[2]).absolutePath());
 
-    pixmerge::TQEV_ImageConverter_Main window(nullptr);
+    pixmerge::TFullSlide slide;
+    pixmerge::TQEV_ImageConverter_Main window(nullptr, slide);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     auto* folders = window.findChild<pixmerge::TDirectoryListBox*>("DirectoryListBox1");

@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/operations.h"
 #include "cli/picture_files.h"
+#include "codecs/picture_save.h"
 
 #include <iostream>
 #include <utility>

@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/picture_files.h"
+#include "codecs/picture_save.h"
 #include "engine/random.h"
 #include "imager/imager_core.h"
 

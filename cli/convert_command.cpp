@@ -3,20 +3,22 @@
 #include "cli/arguments.h"
 #include "cli/convert_report.h"
 #include "codecs/image_file.h"
+#include "codecs/option_names.h"
+#include "codecs/picture_save.h"
 #include "engine/errors.h"
+#include "engine/file_io.h"
 #include "engine/graphic.h"
 #include "engine/stop_cleanup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <new>
 #include <optional>
-#include <set>
 #include <thread>
 
 namespace pixmerge::cli {
@@ -40,6 +42,8 @@ struct ConvertRequest {
     std::optional<TImageFileFormat> format;
     std::optional<std::string> folder;
     TLoadOptions load;
+    // The options given, applied in order to the format's default options once --to is known.
+    std::vector<std::function<void(TSaveOptions&)>> saveSettings;
     TSaveOptions save;
     bool force = false;
     int jobs = DefaultJobs();
@@ -55,6 +59,23 @@ T Choice(const std::string& option, const std::string& word,
         words += (words.empty() ? "" : ", ") + name;
     }
     throw UsageError(option + ": \"" + word + "\" is not one of " + words);
+}
+
+template <typename T, std::size_t N>
+T Choice(const std::string& option, const std::string& word, const std::array<TOptionName<T>, N>& names) {
+    std::vector<std::pair<std::string, T>> table;
+    for (const TOptionName<T>& name : names)
+        table.emplace_back(name.word, name.value);
+    return Choice(option, word, table);
+}
+
+// "NONE|CCITT|...": an option's words for the help.
+template <typename T, std::size_t N>
+std::string Words(const std::array<TOptionName<T>, N>& names) {
+    std::string words;
+    for (const TOptionName<T>& name : names)
+        words += (words.empty() ? "" : "|") + std::string(name.word);
+    return words;
 }
 
 // The words of --to: each format's extensions without the dot ("jpg", "jpeg", "bmp", ...).
@@ -87,51 +108,40 @@ const CommandOptions<ConvertRequest>& Options() {
          {true, "--out DIR              the folder to write into (default: each input's folder)",
           [](ConvertRequest& r, const std::string&, const std::string& v) { r.folder = v; }}},
         {"--quality",
-         {true, "--quality N            JPEG quality 1..100 (other values 0..255 give 25)",
+         {true, "--quality N            JPEG quality 1..100 (default 90; other values 0..255 give 25)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.jpegQuality = ParseInteger(o, v, 0, 255);
+              const int quality = ParseInteger(o, v, 0, 255);
+              r.saveSettings.push_back([=](TSaveOptions& save) { save.jpegQuality = quality; });
           }}},
         {"--smooth",
          {true, "--smooth N             JPEG smoothing 1..100 (other values 0..255 give 5)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.jpegSmooth = ParseInteger(o, v, 0, 255);
+              const int smoothing = ParseInteger(o, v, 0, 255);
+              r.saveSettings.push_back([=](TSaveOptions& save) { save.jpegSmooth = smoothing; });
           }}},
         {"--interlaced",
          {false, "--interlaced           write PNG files interlaced (Adam7)",
-          [](ConvertRequest& r, const std::string&, const std::string&) { r.save.pngInterlaced = true; }}},
+          [](ConvertRequest& r, const std::string&, const std::string&) {
+              r.saveSettings.push_back([](TSaveOptions& save) { save.pngInterlaced = true; });
+          }}},
         {"--tiff-compression",
-         {true, "--tiff-compression NONE|CCITT|FAXCCITT3|FAXCCITT4|LZW|PACKBITS  (default NONE)",
+         {true, "--tiff-compression " + Words(kTiffCompressionNames) + "  (default NONE)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.tiffCompression = Choice<TTiffCompression>(o, v,
-                                                                {{"NONE", TTiffCompression::sNONE},
-                                                                 {"CCITT", TTiffCompression::sCCITT},
-                                                                 {"FAXCCITT3", TTiffCompression::sFAXCCITT3},
-                                                                 {"FAXCCITT4", TTiffCompression::sFAXCCITT4},
-                                                                 {"LZW", TTiffCompression::sLZW},
-                                                                 {"PACKBITS", TTiffCompression::sPACKBITS}});
+              const TTiffCompression compression = Choice(o, v, kTiffCompressionNames);
+              r.saveSettings.push_back([=](TSaveOptions& save) { save.tiffCompression = compression; });
           }}},
         {"--read-res",
-         {true, "--read-res vga|mono|16|256|true|auto  the depth pictures are loaded at (default auto)",
+         {true,
+          "--read-res " + Words(kLoadResolutionNames) + "  the depth pictures are loaded at (default auto)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.load.readRes = Choice<TLoadResolution>(o, v,
-                                                       {{"vga", TLoadResolution::lColorVga},
-                                                        {"mono", TLoadResolution::lMonoChrome},
-                                                        {"16", TLoadResolution::lColor16},
-                                                        {"256", TLoadResolution::lColor256},
-                                                        {"true", TLoadResolution::lColorTrue},
-                                                        {"auto", TLoadResolution::lAutoMatic}});
+              r.load.readRes = Choice(o, v, kLoadResolutionNames);
           }}},
         {"--write-res",
-         {true, "--write-res vga|mono|16|256|true|gray|auto  the depth files are written at (default auto)",
+         {true,
+          "--write-res " + Words(kSaveResolutionNames) + "  the depth files are written at (default true)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.save.writeRes = Choice<TSaveResolution>(o, v,
-                                                        {{"vga", TSaveResolution::sColorVga},
-                                                         {"mono", TSaveResolution::sMonoChrome},
-                                                         {"16", TSaveResolution::sColor16},
-                                                         {"256", TSaveResolution::sColor256},
-                                                         {"true", TSaveResolution::sColorTrue},
-                                                         {"gray", TSaveResolution::sJpegGray},
-                                                         {"auto", TSaveResolution::sAutoMatic}});
+              const TSaveResolution resolution = Choice(o, v, kSaveResolutionNames);
+              r.saveSettings.push_back([=](TSaveOptions& save) { save.writeRes = resolution; });
           }}},
         {"-j",
          {true,
@@ -149,7 +159,7 @@ const CommandOptions<ConvertRequest>& Options() {
          {false, "--dither               dither when colours are reduced",
           [](ConvertRequest& r, const std::string&, const std::string&) {
               r.load.dither = true;
-              r.save.dither = true;
+              r.saveSettings.push_back([](TSaveOptions& save) { save.dither = true; });
           }}},
     };
     return options;
@@ -160,6 +170,9 @@ ConvertRequest ParseRequest(const std::vector<std::string>& args) {
     ApplyOptions(args, 0, Options(), request, &request.inputs);
     if (request.inputs.empty()) throw UsageError("convert needs at least one INPUT");
     if (!request.format) throw UsageError("convert needs --to FORMAT");
+    request.save = DefaultSaveOptions(*request.format);
+    for (const auto& setting : request.saveSettings)
+        setting(request.save);
     return request;
 }
 
@@ -205,26 +218,14 @@ struct OutputJob {
     bool replacesInput = false;  // the output is one of the run's input files
 };
 
-// A file as the system tells it apart (what std::filesystem::equivalent compares).
-std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return std::pair{status.st_dev, status.st_ino};
-}
-
 std::vector<OutputJob> PlanJobs(const ConvertRequest& request) {
-    std::set<std::pair<dev_t, ino_t>> inputFiles;
-    for (const std::string& input : request.inputs)
-        if (const auto identity = FileIdentity(input)) inputFiles.insert(*identity);
+    const TFileSet inputFiles(request.inputs);
     std::vector<OutputJob> jobs;
     std::map<std::string, std::size_t> jobFor;
     for (const std::string& input : request.inputs) {
         const std::string output = OutputPath(input, *request.format, request.folder);
         const auto [job, added] = jobFor.try_emplace(SameFileKey(output), jobs.size());
-        if (added) {
-            const auto identity = FileIdentity(output);
-            jobs.push_back({output, {}, identity && inputFiles.contains(*identity)});
-        }
+        if (added) jobs.push_back({output, {}, inputFiles.Contains(output)});
         jobs[job->second].inputs.push_back(input);
     }
     return jobs;

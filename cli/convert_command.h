@@ -4,6 +4,14 @@
 // fails, or whose output would replace an input of the run, is reported on
 // standard error and the others still convert. Returns 0, or 1 when any file
 // failed; throws UsageError for bad usage before any file is touched.
+//
+// An output keeps its input's name, letter case and length as they are, with
+// only the last extension replaced by the format's in lower case ("My Photo.png"
+// gives "My Photo.jpg"), beside the input or in --out: a script finds the file
+// it expects. The converter window's run upper-cases the name and cuts it to 13
+// characters, as that window's users expect; on the command line that would
+// rename files behind the script and make inputs that differ only in case or
+// after the 13th character write one file.
 
 #include <string>
 #include <vector>

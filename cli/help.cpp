@@ -44,9 +44,10 @@ int RunHelp(const std::vector<std::string>&) {
     std::cout
         << "\nINPUT, MAIN and the overlay may be " << FormatNames()
         << " files; OUTPUT is\n"
-           "written in the format its extension names (BMP at the input's depth; BMP for an unknown\n"
-           "extension). On any error of apply, blend or sample, one line goes to standard error, the\n"
-           "exit status is 2 and OUTPUT is not written (an existing OUTPUT is left as it was).\n"
+           "written in the format its extension names (BMP at the input's depth, JPEG at quality 90;\n"
+           "BMP for an unknown extension). On any error of apply, blend or sample, one line goes to\n"
+           "standard error, the exit status is 2 and OUTPUT is not written (an existing OUTPUT is left\n"
+           "as it was).\n"
            "convert writes each INPUT beside it (or into --out) with the format's extension, several\n"
            "files at once (-j); a file that fails is reported and the others go on; the exit status is\n"
            "then 1 (2 for bad usage). An output that would replace one of the run's inputs is refused\n"

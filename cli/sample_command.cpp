@@ -2,7 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "cli/arguments.h"
-#include "cli/picture_files.h"
+#include "codecs/picture_save.h"
 
 #include <iostream>
 #include <optional>

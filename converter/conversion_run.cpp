@@ -1,10 +1,10 @@
 #include "converter/conversion_run.h"
 
+#include "engine/file_io.h"
+
 #include <algorithm>
-#include <filesystem>
 #include <span>
 #include <stdexcept>
-#include <system_error>
 
 namespace pixmerge {
 namespace {
@@ -43,11 +43,6 @@ std::string WithoutTrailingSlashes(std::string folder) {
     return folder;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code unknown;
-    return std::filesystem::equivalent(a, b, unknown);
-}
-
 }  // namespace
 
 bool BlankBelow33(const std::string& text) {
@@ -78,6 +73,7 @@ void RunConversion(const TConversionRequest& request, TConversionSteps& steps) {
     for (const TConversionSource& source : request.sources)
         if (source.selected) selectedPaths.push_back(request.sourceFolder + "/" + source.name);
     const int count = int(selectedPaths.size());
+    const TFileSet selectedFiles(selectedPaths);
 
     int number = 0;
     for (auto source = request.sources.rbegin(); source != request.sources.rend(); ++source) {
@@ -91,8 +87,7 @@ void RunConversion(const TConversionRequest& request, TConversionSteps& steps) {
         if (CharacterCount(folder) > kFolderCharacters) {
             steps.Report("The folder \"" + folder + "\" is longer than 100 characters: \"" + sourcePath +
                          "\" is not converted.");
-        } else if (std::any_of(selectedPaths.begin(), selectedPaths.end(),
-                               [&](const std::string& path) { return SameFile(path, target); })) {
+        } else if (selectedFiles.Contains(target)) {
             steps.Report("\"" + target + "\" is one of the files being converted: \"" + sourcePath +
                          "\" is not written over it.");
         } else if (steps.LoadSource(sourcePath) && steps.SaveTarget(request.format, target) &&

@@ -6,52 +6,52 @@
 // wallpaper. Three option groups (save and display resolution, dithering) lie
 // beyond the designed right edge; a button in the status bar widens the window
 // to show them.
-
-#include "converter/conversion_run.h"
+//
+// The window composes its panels (source, format, preview, Save As target,
+// more options) between a title strip and a status bar, and answers what
+// concerns more than one of them; the run's steps are TViewerConversion's.
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <memory>
-#include <vector>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
-class QPushButton;
-class QSpinBox;
 
 namespace pixmerge {
 
-class TDirectoryListBox;
-class TDriveComboBox;
-class TFileListBox;
 class TFormState;
+class TFormStateSaver;
+class TFormatPanel;
+class TFullSlide;
+class TMoreOptionsPanel;
 class TPMultiImage;
-class TRadioGroup;
+class TPreviewPanel;
 class TShadowButton;
+class TSourcePanel;
 class TSunkenTextLabel;
+class TTargetPanel;
+class TViewerConversion;
 
-class TQEV_ImageConverter_Main : public QWidget, private TConversionSteps {
+class TQEV_ImageConverter_Main : public QWidget {
     Q_OBJECT
 
 public:
-    // A tool window of the owner's.
-    explicit TQEV_ImageConverter_Main(QWidget* owner);
+    // A tool window of the owner's; the full-screen button shows the preview in the slide view.
+    TQEV_ImageConverter_Main(QWidget* owner, TFullSlide& fullSlide);
     // Saves the window's placement unless closing did.
     ~TQEV_ImageConverter_Main() override;
 
     // "Trevalo.INI" in the settings folder: the window's placement.
     static QString SettingsFile();
 
-    TPMultiImage& MultiImage1() { return *MultiImage1_; }
-    // Whether the converted bitmap becomes the wallpaper; mirrors "Use as Wallpaper".
-    bool UseAsWallpaper() const { return UseAsWallpaper_; }
+    TPMultiImage& MultiImage1() const;
+    // Whether the converted bitmap becomes the wallpaper: "Use as Wallpaper" is checked.
+    bool UseAsWallpaper() const;
     // Where a wallpaper conversion writes: the registry's "WinDir", else the user's wallpaper folder.
-    const QString& WindowsFolder() const { return WindowsFolder_; }
+    const QString& WindowsFolder() const { return windowsFolder_; }
 
     // Enables the format and Save As groups when a source is selected (clearing the format when not), and
     // Convert, the full-screen button and Stretch Image when a format is chosen as well.
@@ -86,104 +86,43 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildTopPanel();
     void BuildStatusBar();
-    void BuildSourceControls(QWidget* parent);
-    void BuildPreviewAndGuides(QWidget* parent);
-    void BuildTargetGroup(QWidget* parent);
-    void BuildHiddenOptions(QWidget* parent);
+    void BuildMainPanel();
     void ConnectHandlers();
     void FormCreate();
     void FormActivate();
-    void SaveState();
-    bool ProgramTerminating() const;
-
-    // The run's steps.
-    void Starting(int number, int count) override;
-    bool LoadSource(const std::string& path) override;
-    bool SaveTarget(TImageFileFormat format, const std::string& path) override;
-    void SetWallpaper(const std::string& path) override;
-    void Report(const std::string& message) override;
-    bool CancelRequested() override;
-    // The item with the focus in the source list when it is selected, as a full path; else empty.
-    QString CurrentSource() const;
     void MoveTo(bool right, bool bottom);
 
-    void DriveComboBox1Change();
-    void DirectoryListBox1Change();
-    void ComboBox1Change();
     void FileListBox1Change();
-    void DriveComboBox2Change();
-    void DirectoryListBox2Change();
-    void FileListBox2Change();
     void lmd_rgConvertToClick();
-    void QualitySpinChange();
-    void SmoothSpinChange();
-    void CheckBox2Click();
-    void TiffComboChange();
-    void lmd_chkUseAsWallpaperClick();
-    void lmd_rgWallpaperDisplayModeChange(int index);
-    void ahm_btnUseSavedAsFileNameClick();
     void ahm_btnConvertClick();
-    void DitherClick();
-    void SaveRes();
-    void ResClick();
 
-    bool UseAsWallpaper_ = false;
-    QString WindowsFolder_;
+    TFullSlide& fullSlide_;
+    QString windowsFolder_;
     bool widened_ = false;
-    std::unique_ptr<TFormState> OvcFormState1_;
-    bool stateSaved_ = false;
-    // Set during a run by Esc, and by the application's request to quit.
-    bool runCancelled_ = false;
-    bool quitRequested_ = false;
 
-    QWidget* lbpTopPanel_ = nullptr;
-    TShadowButton* ahm_btnExit_ = nullptr;
-    TSunkenTextLabel* lmd_lfSystem_ = nullptr;
-    QWidget* StatusBar1_ = nullptr;
+    QWidget* topPanel_ = nullptr;
+    TSunkenTextLabel* title_ = nullptr;
+    QWidget* statusBar_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
-    QProgressBar* ProgressBar1_ = nullptr;
-    TShadowButton* btnMoreOptions_ = nullptr;
-    QWidget* lbpMain_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    TShadowButton* moreButton_ = nullptr;
+    QWidget* mainPanel_ = nullptr;
+    QWidget* saveAsGroup_ = nullptr;
+    QLabel* logo_ = nullptr;
 
-    QComboBox* ComboBox1_ = nullptr;
-    TFileListBox* FileListBox1_ = nullptr;
-    TDirectoryListBox* DirectoryListBox1_ = nullptr;
-    TDriveComboBox* DriveComboBox1_ = nullptr;
-    TRadioGroup* lmd_rgConvertTo_ = nullptr;
-    QWidget* pnlImage_ = nullptr;
-    TPMultiImage* MultiImage1_ = nullptr;
-    QCheckBox* SStretch_ = nullptr;
-    TShadowButton* ahm_btnZoomIn_ = nullptr;
-    TShadowButton* ahm_btnConvert_ = nullptr;
-    QLabel* imgTolvane_ = nullptr;
-    // elStep1 to elStep4 and elPointerStep1 to elPointerStep4.
-    std::vector<QLabel*> stepGuides_;
-
-    QWidget* lmd_gbTargetFolder_ = nullptr;
-    QLabel* QualityLabel_ = nullptr;
-    QSpinBox* QualitySpin_ = nullptr;
-    QSpinBox* SmoothSpin_ = nullptr;
-    QLabel* SmoothLabel_ = nullptr;
-    QLabel* Label3_ = nullptr;
-    QComboBox* TiffCombo_ = nullptr;
-    QCheckBox* CheckBox2_ = nullptr;
-    QCheckBox* lmd_chkUseAsWallpaper_ = nullptr;
-    QLineEdit* txtSaveAsFileName_ = nullptr;
-    TShadowButton* ahm_btnUseSavedAsFileName_ = nullptr;
-    TFileListBox* FileListBox2_ = nullptr;
-    TRadioGroup* lmd_rgWallpaperDisplayMode_ = nullptr;
-    TDirectoryListBox* DirectoryListBox2_ = nullptr;
-    TDriveComboBox* DriveComboBox2_ = nullptr;
-
-    QWidget* LMDGroupBox1_ = nullptr;
-    QCheckBox* CheckBox1_ = nullptr;
-    TRadioGroup* lmd_rgSaveResolution_ = nullptr;
-    TRadioGroup* lmd_rgDisplayResolution_ = nullptr;
+    std::unique_ptr<TSourcePanel> source_;
+    std::unique_ptr<TFormatPanel> format_;
+    std::unique_ptr<TPreviewPanel> preview_;
+    std::unique_ptr<TTargetPanel> target_;
+    std::unique_ptr<TMoreOptionsPanel> moreOptions_;
+    std::unique_ptr<TViewerConversion> run_;
+    std::unique_ptr<TFormState> formState_;
+    // Last, so that it saves while the window is whole.
+    std::unique_ptr<TFormStateSaver> stateSaver_;
 };
 
 }  // namespace pixmerge

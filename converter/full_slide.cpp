@@ -40,10 +40,6 @@ TFullSlide::TFullSlide(QWidget* parent)
     layout->addWidget(&image);
 }
 
-TFullSlide::~TFullSlide() {
-    if (FullSlide() == this) FullSlide() = nullptr;
-}
-
 void TFullSlide::ShowPicture(const TBitmap* picture, const QWidget* onScreenOf) {
     multiImage1_->SetPicture(picture);
     screen_ = onScreenOf ? onScreenOf->screen() : QGuiApplication::primaryScreen();
@@ -67,11 +63,6 @@ void TFullSlide::keyPressEvent(QKeyEvent*) {
 
 void TFullSlide::ImageClick() {
     accept();
-}
-
-TFullSlide*& FullSlide() {
-    static TFullSlide* slide = nullptr;
-    return slide;
 }
 
 }  // namespace pixmerge

@@ -19,7 +19,6 @@ class TFullSlide : public QDialog {
 
 public:
     explicit TFullSlide(QWidget* parent = nullptr);
-    ~TFullSlide() override;
 
     TPMultiImage& MultiImage1() { return *multiImage1_; }
     // Shows a copy of the picture (nullptr: black) modally over the screen that holds the given window (the
@@ -36,8 +35,5 @@ private:
     TPMultiImage* multiImage1_;
     QPointer<QScreen> screen_;
 };
-
-// The one slide view, created at start-up right after the main window; null before and after.
-TFullSlide*& FullSlide();
 
 }  // namespace pixmerge

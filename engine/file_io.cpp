@@ -41,7 +41,25 @@ std::string NotRegular(mode_t mode) {
     return "it is " + KindOf(mode) + ", not a regular file.";
 }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{status.st_dev, status.st_ino};
+}
+
 }  // namespace
+
+// ---- TFileSet -----------------------------------------------------------------
+
+TFileSet::TFileSet(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (const auto identity = FileIdentity(path)) files_.insert(*identity);
+}
+
+bool TFileSet::Contains(const std::string& path) const {
+    const auto identity = FileIdentity(path);
+    return identity && files_.contains(*identity);
+}
 
 // ---- TFileDescriptor ----------------------------------------------------------
 

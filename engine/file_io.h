@@ -9,6 +9,8 @@
 // Writing: WriteFileReplacing writes a new file beside the target and renames it
 // over the target once it is complete (see there).
 //
+// Telling files apart: TFileSet knows a file under any of its names.
+//
 // Failures raise EInvalidGraphic (EOutOfResources when memory runs out) with a
 // message that names the file as the caller gave it.
 
@@ -17,9 +19,12 @@
 #include <iostream>
 #include <locale>
 #include <memory>
+#include <set>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pixmerge {
 
@@ -98,6 +103,20 @@ public:
         imbue(std::locale::classic());
     }
     int Error() const { return buffer.Error(); }
+};
+
+// The files some paths name, as the system tells files apart (its device and
+// inode, which std::filesystem::equivalent compares): a path finds a file of
+// the set under another spelling, through a symbolic link or a linked folder,
+// or by another hard link. Symbolic links are followed. A path that names no
+// file (not yet written, or unreadable) is left out and is never found.
+class TFileSet {
+public:
+    explicit TFileSet(const std::vector<std::string>& paths);
+    bool Contains(const std::string& path) const;
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> files_;
 };
 
 // Writes the file at path through a new file beside it, renamed over it once

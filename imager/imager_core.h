@@ -7,6 +7,7 @@
 // and the parent's opaque style.
 
 #include "imager/bitmap_options.h"
+#include "imager/draw_style.h"
 
 #include "engine/bitmap.h"
 #include "engine/fc_bitmap.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace pixmerge {
-
-enum class TfcImagerDrawStyle { dsNormal, dsCenter, dsStretch, dsTile, dsProportional };
 
 // What the control needs of the window it is shown in.
 class TfcImagerHost {

@@ -2,7 +2,7 @@
 // Usage: pixmerge-icon-png SIZE OUTPUT.png
 
 #include "artwork/artwork.h"
-#include "cli/picture_files.h"
+#include "codecs/picture_save.h"
 
 #include <exception>
 #include <iostream>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     try {
         pixmerge::TfcBitmap icon;
         pixmerge::artwork::DrawAppIcon(icon, std::stoi(argv[1]));
-        pixmerge::cli::SavePicture(argv[2], std::move(icon));
+        pixmerge::SavePicture(argv[2], std::move(icon));
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
         return 2;

@@ -39,6 +39,28 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     return box;
 }
 
+QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setFont(PixelFont(TTypeface::Sans, 11));
+    SetTextColour(label, kAqua);
+    label->adjustSize();  // the substitute type runs wider than the designed width
+    return label;
+}
+
+QComboBox* EditableCombo(QWidget* parent, const char* name, const QStringList& items, const QString& text,
+                         QRect geometry) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setEditText(text);
+    combo->setGeometry(geometry);
+    return combo;
+}
+
 namespace {
 
 // Blue bold text on a yellow face.

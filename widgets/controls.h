@@ -1,11 +1,15 @@
 #pragma once
 // The windows' standard controls, made in one style: inset group boxes with
 // aqua captions, check boxes with the box to the right of the text, yellow
-// selectors with blue text, and shadow buttons with white text.
+// selectors with blue text, shadow buttons with white text, plain aqua labels,
+// editable combo boxes and lists in a colour of their own.
+
+#include "widgets/colours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -17,6 +21,23 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
 QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry);
 // A number field with up and down arrows, in the selectors' colours.
 QSpinBox* SpinBox(QWidget* parent, const char* name, int minimum, int maximum, QRect geometry);
+// Aqua text in the window's type, sized to the text; the geometry gives its place.
+QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, QRect geometry);
+// A combo box whose text can also be typed (a typed text adds no item), showing the text at first.
+QComboBox* EditableCombo(QWidget* parent, const char* name, const QStringList& items, const QString& text,
+                         QRect geometry);
+
+// A list (or any widget made without a parent) named, placed on parent and filled with the colour.
+template <class List>
+List* PlaceList(QWidget* parent, List* list, const char* name, const QString& accessibleName, QRect geometry,
+                const QColor& colour) {
+    list->setObjectName(name);
+    list->setAccessibleName(accessibleName);
+    list->setGeometry(geometry);
+    SetColour(list, QPalette::Base, colour);
+    list->setParent(parent);
+    return list;
+}
 
 // White text (or an icon, when it has one) on a transparent face that still reads as a button: under the
 // pointer a light face with a raised edge, pressed a sunken one, and a dotted

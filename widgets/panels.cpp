@@ -1,5 +1,8 @@
 #include "widgets/panels.h"
 
+#include "artwork/artwork.h"
+#include "imager/bitmap_image.h"
+
 #include <qdrawutil.h>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +39,24 @@ void SetTexture(QWidget* widget, const QPixmap& texture) {
     palette.setBrush(QPalette::Window, QBrush(texture));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+// Drawn once and kept as an image: a pixmap may not outlive the application.
+QPixmap PanelTexture() {
+    static const QImage texture = [] {
+        TfcBitmap bitmap;
+        artwork::DrawPanelTexture(bitmap);
+        return ImageOf(bitmap).copy();
+    }();
+    return QPixmap::fromImage(texture);
+}
+
+TBevelPanel* TexturedPanel(QWidget* parent, const char* name, QRect geometry) {
+    auto* panel = new TBevelPanel(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(geometry);
+    SetTexture(panel, PanelTexture());
+    return panel;
 }
 
 }  // namespace pixmerge

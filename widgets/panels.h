@@ -30,4 +30,10 @@ protected:
 // The widget's background: the picture repeated from its top left.
 void SetTexture(QWidget* widget, const QPixmap& texture);
 
+// The windows' dark woven background.
+QPixmap PanelTexture();
+
+// A bevelled panel with the woven background, named and placed.
+TBevelPanel* TexturedPanel(QWidget* parent, const char* name, QRect geometry);
+
 }  // namespace pixmerge

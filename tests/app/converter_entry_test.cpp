@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "converter/converter_window.h"
+#include "converter/full_slide.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ namespace pixmerge {
 namespace {
 
 TEST(ConverterEntry, CreatesTheWindowOnceAndShowsItAgainAsItWasLeft) {
-    TQEV_Pixmerge_Main window;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main window(slide);
     EXPECT_EQ(window.ImageConverter(), nullptr);
     QAction* entry = window.findChild<QAction*>("ahm_mnuImageConverter");
     ASSERT_NE(entry, nullptr);

@@ -6,6 +6,7 @@
 #include "app/about_box.h"
 #include "app/picture_dialogs.h"
 #include "codecs/image_file.h"
+#include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"
 #include "tests/support/answering_dialogs.h"
@@ -92,7 +93,8 @@ protected:
     QTemporaryDir folder;
     TfcBitmap mainFile;
     TfcBitmap overlayFile;
-    TQEV_Pixmerge_Main window;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main window{slide};
 };
 
 TEST_F(MainWindowCommandsTest, MenuBarHasEveryEntryInItsPlace) {
@@ -146,7 +148,7 @@ TEST_F(MainWindowCommandsTest, TheOpenDialogFirstOpensInTheStoredWindowsFolder) 
     store.Open();
     store.WriteString("Setup", "WinDir", Path("windows"));
     store.Close();
-    TQEV_Pixmerge_Main fresh;
+    TQEV_Pixmerge_Main fresh(slide);
     fresh.findChild<QAction*>("ahm_mnuPixmergeLoadMainImage")->trigger();
     EXPECT_EQ(dialogs.openStart.folder, Path("windows"));
     EXPECT_EQ(dialogs.openStart.name, "");

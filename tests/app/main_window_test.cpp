@@ -3,6 +3,8 @@
 
 #include "app/main_window.h"
 
+#include "converter/full_slide.h"
+#include "imager/draw_style.h"
 #include "imager/imager.h"
 #include "widgets/knob.h"
 #include "widgets/switch_slider.h"
@@ -48,7 +50,8 @@ protected:
         QTest::keyClick(&combo, Qt::Key_Down);
     }
 
-    TQEV_Pixmerge_Main window;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main window{slide};
 };
 
 TEST_F(MainWindowTest, StartsWithTheDesignedWindowAndControls) {
@@ -280,6 +283,24 @@ TEST_F(MainWindowTest, ChosenDrawStyleAndFlipApplyAndAResetKeepsThem) {
     QTest::keyClick(&Control<QComboBox>("lmd_cbxBitmapDrawStyle"), Qt::Key_Up);
     QTest::keyClick(&Control<QComboBox>("lmd_cbxBitmapDrawStyle"), Qt::Key_Down);
     EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), TfcImagerDrawStyle::dsNormal);
+}
+
+// Every row of the draw-style table is an item of the selector: chosen with the keyboard, it shows its
+// caption and selects its style.
+TEST_F(MainWindowTest, EachDrawStyleItemSelectsItsStyle) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto& selector = Control<QComboBox>("lmd_cbxBitmapDrawStyle");
+    selector.setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Home);
+    ASSERT_EQ(selector.count(), int(kDrawStyleNames.size()));
+    for (const TDrawStyleName& row : kDrawStyleNames) {
+        EXPECT_EQ(selector.currentText().toStdString(), row.caption);
+        EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), row.style) << row.caption;
+        QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    }
 }
 
 }  // namespace

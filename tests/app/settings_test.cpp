@@ -3,6 +3,8 @@
 
 #include "app/main_window.h"
 
+#include "converter/full_slide.h"
+#include "imager/draw_style.h"
 #include "imager/imager.h"
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
@@ -47,10 +49,11 @@ protected:
     test::TScopedEnvironment environment;
     TAnsweringDialogs dialogs;
     TDialogsOverride override_{dialogs};
+    TFullSlide slide;
 };
 
 TEST_F(SettingsTest, ClosingWritesTheSevenKeysInOrder) {
-    TQEV_Pixmerge_Main window;
+    TQEV_Pixmerge_Main window(slide);
     window.show();
     window.move(40, 30);
     window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->setChecked(true);
@@ -94,14 +97,14 @@ TEST_F(SettingsTest, TheNextStartTakesBackPlaceShrinkToFitAndDrawStyle) {
         {"other resolution", 1, "7,8,900,900", "True", "dsNormal", std::nullopt, true,
          TfcImagerDrawStyle::dsNormal},
     };
-    const QPoint centred = TQEV_Pixmerge_Main().pos();
+    const QPoint centred = TQEV_Pixmerge_Main(slide).pos();
     for (const TCase& c : cases) {
         QFile::remove(TQEV_Pixmerge_Main::SettingsFile());
         Store("PixelsPerInch", QString::number(ScreenPixelsPerInch() + c.pixelsPerInch));
         Store("NormalPos", c.normalPos);
         Store("lmd_chkShrinkToFit.Checked", c.checked);
         Store("fciBlendedImage.DrawStyle", c.drawStyle);
-        TQEV_Pixmerge_Main window;
+        TQEV_Pixmerge_Main window(slide);
         EXPECT_EQ(window.pos(), c.place.value_or(centred)) << c.name;
         EXPECT_EQ(window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->isChecked(), c.shrink) << c.name;
         EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), c.style) << c.name;
@@ -110,8 +113,25 @@ TEST_F(SettingsTest, TheNextStartTakesBackPlaceShrinkToFitAndDrawStyle) {
     }
 }
 
+// Every row of the draw-style table: its style is written by its name and the next start takes it back.
+TEST_F(SettingsTest, EachDrawStyleIsKeptByItsName) {
+    for (const TDrawStyleName& row : kDrawStyleNames) {
+        {
+            TQEV_Pixmerge_Main window(slide);
+            window.BlendedImage().Core().SetDrawStyle(row.style);
+            window.close();
+        }
+        const QString line = "fciBlendedImage.DrawStyle=" +
+                             QString::fromUtf8(row.settingsName.data(), qsizetype(row.settingsName.size())) +
+                             "\n";
+        EXPECT_TRUE(FileText().endsWith(line)) << FileText().toStdString();
+        TQEV_Pixmerge_Main window(slide);
+        EXPECT_EQ(window.BlendedImage().Core().DrawStyle(), row.style) << row.caption;
+    }
+}
+
 TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowClosesAnyway) {
-    TQEV_Pixmerge_Main window;
+    TQEV_Pixmerge_Main window(slide);
     window.show();
     // The settings folder is a plain file.
     QFile blocker(folder.filePath("config"));
@@ -126,12 +146,12 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowClose
 
 TEST_F(SettingsTest, AWindowDestroyedWithoutClosingSavesOnce) {
     {
-        TQEV_Pixmerge_Main window;
+        TQEV_Pixmerge_Main window(slide);
         window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->setChecked(true);
     }
     EXPECT_TRUE(FileText().contains("lmd_chkShrinkToFit.Checked=True\n"));
     {
-        TQEV_Pixmerge_Main window;
+        TQEV_Pixmerge_Main window(slide);
         window.close();
         window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->setChecked(false);
     }
@@ -149,7 +169,7 @@ TEST_F(SettingsTest, StartAndCloseEachReadTheFileOnce) {
                "[TQEV_Pixmerge_Main]\nNormalPos=7,8\nlmd_chkShrinkToFit.Checked=True\n");
     file.close();
     test::TFileWatch watch(TQEV_Pixmerge_Main::SettingsFile());
-    TQEV_Pixmerge_Main window;
+    TQEV_Pixmerge_Main window(slide);
     EXPECT_EQ(watch.Opens(), 1);
     EXPECT_EQ(window.pos(), QPoint(7, 8));
     EXPECT_TRUE(window.findChild<QCheckBox*>("lmd_chkShrinkToFit")->isChecked());

@@ -5,6 +5,7 @@
 #include "app/wallpaper.h"
 #include "app/main_window.h"
 
+#include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"
 #include "tests/support/answering_dialogs.h"
@@ -99,7 +100,8 @@ TEST_F(WallpaperTest, SaveSetsTheSavedFileAsWallpaperInTheChosenModeOnlyWhenAske
     TAnsweringDialogs dialogs;
     dialogs.files = {saved, saved, saved};  // one for each save
     TDialogsOverride override_(dialogs);
-    TQEV_Pixmerge_Main window;
+    TFullSlide slide;
+    TQEV_Pixmerge_Main window(slide);
     window.SaveBlendedImage();
     EXPECT_EQ(StoredMode(), "none");
 

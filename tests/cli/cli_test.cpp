@@ -374,6 +374,43 @@ TEST_F(PixmergeCommand, HelpListsTheOperations) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
+// The first step of a JPEG file's luminance table as Pillow reads it: 3 at quality 90, 16 at 50, 32 at 25;
+// -1 when Pillow cannot tell.
+int JpegDcStep(const std::string& path) {
+    const std::string command =
+        "/usr/bin/python3 -c 'import sys; from PIL import Image; "
+        "print(Image.open(sys.argv[1]).quantization[0][0])' " +
+        Quote(path);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    int step = -1;
+    if (!pipe || std::fscanf(pipe.get(), "%d", &step) != 1) return -1;
+    return step;
+}
+
+// JPEG files are written at quality 90 unless --quality says otherwise; a quality outside 1..100 gives the
+// codecs' 25, as in the converter window.
+TEST_F(PixmergeCommand, JpegFilesAreWrittenAtQuality90UnlessToldOtherwise) {
+    const std::string input = Quote(WriteInput());
+    const struct {
+        std::string arguments;
+        const char* output;
+        int dcStep;
+    } cases[] = {
+        {"apply " + input + " " + Quote(Path("applied.jpg")) + " invert", "applied.jpg", 3},
+        {"blend " + input + " " + Quote(Path("blended.JPEG")) + " --contrast 20", "blended.JPEG", 3},
+        {"sample " + Quote(Path("sample.jpg")) + " 40 30", "sample.jpg", 3},
+        {"convert " + input + " --to jpg", "in.jpg", 3},
+        {"convert " + input + " --quality 50 --to jpeg", "in.jpg", 16},
+        {"convert " + input + " --to jpg --quality 0", "in.jpg", 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result result = Run(c.arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(JpegDcStep(Path(c.output)), c.dcStep);
+    }
+}
+
 TEST_F(PixmergeCommand, ConvertWritesEachInputAndReportsTheOnesThatFail) {
     const std::string input = WriteInput();
     {

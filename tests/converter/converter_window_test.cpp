@@ -7,10 +7,13 @@
 #include "artwork/artwork.h"
 #include "codecs/image_file.h"
 #include "converter/file_lists.h"
+#include "converter/full_slide.h"
 #include "converter/multi_image.h"
+#include "imager/bitmap_image.h"
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
 #include "platform/registry_store.h"
+#include "tests/converter/pictures.h"
 #include "tests/support/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/labels.h"
@@ -32,7 +35,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -71,7 +76,7 @@ protected:
 
     TQEV_ImageConverter_Main& Window() {
         if (!window) {
-            window = std::make_unique<TQEV_ImageConverter_Main>(nullptr);
+            window = std::make_unique<TQEV_ImageConverter_Main>(nullptr, slide);
             window->show();
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -103,6 +108,33 @@ protected:
 
     void Click(const char* name) { QTest::mouseClick(&Control<QAbstractButton>(name), Qt::LeftButton); }
 
+    // A user's click on the middle of a control, through the platform's event queue.
+    void ClickThroughWindow(QWidget& control) {
+        QTest::mouseClick(Window().windowHandle(), Qt::LeftButton, {},
+                          control.mapTo(&Window(), control.rect().center()));
+    }
+
+    // A user's typing over the whole text of an edit, through the platform's event queue.
+    void TypeThroughWindow(QWidget& edit, const char* text) {
+        ClickThroughWindow(edit);
+        QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(Window().windowHandle(), *c);
+    }
+
+    // The group's items have the captions in order, and a user's click on each gives the viewer its value.
+    template <typename T, std::size_t N>
+    void ExpectEachItemSets(const char* groupName, const std::pair<const char*, T> (&items)[N],
+                            T (TPMultiImage::*value)() const) {
+        auto& group = Control<TRadioGroup>(groupName);
+        ASSERT_EQ(group.Count(), int(N));
+        for (int i = 0; i < group.Count(); ++i) {
+            EXPECT_EQ(group.Button(i)->text(), items[i].first);
+            ClickThroughWindow(*group.Button(i));
+            EXPECT_EQ((Window().MultiImage1().*value)(), items[i].second) << items[i].first;
+        }
+    }
+
     // Both sources selected and converted to the format; the viewer's reports are recorded.
     void ConvertBoth(TFormat format) {
         ClickSource(0);
@@ -126,6 +158,7 @@ protected:
     test::TScopedEnvironment environment;
     TAnsweringDialogs dialogs;
     TDialogsOverride dialogsOverride{dialogs};
+    TFullSlide slide;
     std::unique_ptr<TQEV_ImageConverter_Main> window;
     std::vector<std::pair<int, QString>> reports;
 };
@@ -184,7 +217,8 @@ TEST(ConverterCaption, FollowsTheTrevaloFlag) {
     for (const auto& [flag, trevalo] : cases) {
         QFile::remove(TRegistryStore::DefaultFile());
         StoreTrevaloFlag(flag);
-        TQEV_ImageConverter_Main window(nullptr);
+        TFullSlide slide;
+        TQEV_ImageConverter_Main window(nullptr, slide);
         const QString shown = flag.value_or("missing").toStdString().c_str();
         EXPECT_EQ(TQEV_ImageConverter_Main::IsTrevaloRunning(), trevalo) << shown.toStdString();
         EXPECT_EQ(window.windowTitle(),
@@ -219,6 +253,48 @@ TEST_F(ConverterWindowTest, ASourceWithoutAFormatEnablesTheGroupsAndJpegShowsIts
     EXPECT_TRUE(Shown("QualitySpin"));
     for (const char* name : {"lmd_rgConvertTo", "lmd_gbTargetFolder", "ahm_btnConvert"})
         EXPECT_FALSE(Enabled(name)) << name;
+}
+
+TEST_F(ConverterWindowTest, EachFormatShowsItsItemAndExactlyItsOwnOptions) {
+    struct TCase {
+        TFormat format;
+        const char* item;
+        std::vector<const char*> options;
+    };
+    const TCase cases[] = {
+        {Jpeg, "&JPG Image", {"QualityLabel", "QualitySpin", "SmoothLabel", "SmoothSpin"}},
+        {Bmp, "&BMP Image", {"lmd_chkUseAsWallpaper", "lmd_rgWallpaperDisplayMode"}},
+        {Pcx, "&PCX Image", {}},
+        {Png, "P&NG Image", {"CheckBox2"}},
+        {Tga, "T&GA Image", {}},
+        {Tiff, "&TIF Image", {"Label3", "TiffCombo"}},
+        {Eps, "&EPS Image", {}},
+    };
+    const char* const everyOption[] = {"QualityLabel",
+                                       "QualitySpin",
+                                       "SmoothLabel",
+                                       "SmoothSpin",
+                                       "CheckBox2",
+                                       "Label3",
+                                       "TiffCombo",
+                                       "lmd_chkUseAsWallpaper",
+                                       "lmd_rgWallpaperDisplayMode"};
+    auto& formats = Control<TRadioGroup>("lmd_rgConvertTo");
+    ASSERT_EQ(formats.Count(), int(std::size(cases)));
+    ClickSource(0);
+    // Each format chosen after each other one: what shows does not depend on the format before.
+    for (const TCase& before : cases)
+        for (const TCase& chosen : cases) {
+            ChooseFormat(before.format);
+            ChooseFormat(chosen.format);
+            EXPECT_EQ(formats.Button(chosen.format)->text(), chosen.item);
+            for (const char* option : everyOption) {
+                const bool listed = std::ranges::find_if(chosen.options, [&](const char* name) {
+                                        return std::strcmp(name, option) == 0;
+                                    }) != chosen.options.end();
+                EXPECT_EQ(Shown(option), listed) << chosen.item << " after " << before.item << ": " << option;
+            }
+        }
 }
 
 TEST_F(ConverterWindowTest, UseAsWallpaperTradesTheTargetListsForTheNameUntilAnotherFormat) {
@@ -275,6 +351,77 @@ TEST_F(ConverterWindowTest, TheTiffCompressionTakesOnlyAnExactText) {
     QTest::keyClick(combo.view(), Qt::Key_Return);
     EXPECT_EQ(combo.currentText(), "PACKBITS");
     EXPECT_EQ(Window().MultiImage1().TifSaveCompress(), TTiffCompression::sPACKBITS);
+}
+
+TEST_F(ConverterWindowTest, TheCompressionAndResolutionItemsAreTheDesignedOnesAndSetTheirValues) {
+    ClickSource(0);
+    ChooseFormat(Tiff);
+    auto& compressions = Control<QComboBox>("TiffCombo");
+    const std::pair<const char*, TTiffCompression> offeredCompressions[] = {
+        {"NONE", TTiffCompression::sNONE},           {"CCITT", TTiffCompression::sCCITT},
+        {"FAXCCITT3", TTiffCompression::sFAXCCITT3}, {"FAXCCITT4", TTiffCompression::sFAXCCITT4},
+        {"PACKBITS", TTiffCompression::sPACKBITS},
+    };
+    ASSERT_EQ(compressions.count(), int(std::size(offeredCompressions)));
+    EXPECT_EQ(compressions.currentText(), "NONE");
+    // From the last to the first, so that each typed text changes the compression.
+    for (int i = compressions.count() - 1; i >= 0; --i) {
+        const auto& [text, compression] = offeredCompressions[i];
+        EXPECT_EQ(compressions.itemText(i), text);
+        TypeThroughWindow(*compressions.lineEdit(), text);
+        EXPECT_EQ(Window().MultiImage1().TifSaveCompress(), compression) << text;
+    }
+
+    Click("btnMoreOptions");
+    const std::pair<const char*, TSaveResolution> saveResolutions[] = {
+        {"4 bit (16 System colors)", TSaveResolution::sColorVga},
+        {"4 bit (16 colors)", TSaveResolution::sColor16},
+        {"8 bit (256 colors)", TSaveResolution::sColor256},
+        {"24 bit (true color)", TSaveResolution::sColorTrue},
+        {"Jpeg Grayscale", TSaveResolution::sJpegGray},
+        {"Automatic", TSaveResolution::sAutoMatic},
+    };
+    ExpectEachItemSets("lmd_rgSaveResolution", saveResolutions, &TPMultiImage::ImageWriteRes);
+    const std::pair<const char*, TLoadResolution> displayResolutions[] = {
+        {"1 bit (MonoChrom)", TLoadResolution::lMonoChrome},
+        {"4 bit (16 System colors)", TLoadResolution::lColorVga},
+        {"4 bit (16 colors)", TLoadResolution::lColor16},
+        {"8 bit (256 colors)", TLoadResolution::lColor256},
+        {"24 bit (true color)", TLoadResolution::lColorTrue},
+        {"Automatic", TLoadResolution::lAutoMatic},
+    };
+    ExpectEachItemSets("lmd_rgDisplayResolution", displayResolutions, &TPMultiImage::ImageReadRes);
+}
+
+TEST_F(ConverterWindowTest, TheFullScreenButtonShowsThePreviewInTheSlideViewUntilAClick) {
+    ClickSource(1);
+    ChooseFormat(Jpeg);
+    const TBitmap& preview = Window().MultiImage1().Picture();
+    ASSERT_EQ(preview.PixelFormat(), TPixelFormat::pf24bit);
+    ASSERT_EQ(QSize(preview.Width(), preview.Height()), QSize(8, 6));
+    bool modal = false;
+    QImage shot;
+    QTimer::singleShot(0, &slide, [&] {
+        modal = QApplication::activeModalWidget() == &slide;
+        shot = slide.grab().toImage();
+        QTest::mouseClick(slide.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    ClickThroughWindow(Control("ahm_btnZoomIn"));
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(slide.isVisible());
+    ASSERT_FALSE(shot.isNull());
+    // At natural size in the middle of the screen, black around it.
+    const QSize screen = shot.size();
+    const QPoint origin((screen.width() - 8) / 2, (screen.height() - 6) / 2);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(test::Shown(shot, origin.x() + x, origin.y() + y), test::ColourAt(preview, x, y))
+                << x << "," << y;
+    EXPECT_EQ(test::Shown(shot, origin.x() - 1, origin.y()), QColor(Qt::black));
+    // The converter is as it was.
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_TRUE(Enabled("ahm_btnConvert"));
+    EXPECT_EQ(Window().MultiImage1().ImageName(), folder.filePath("lake.bmp"));
 }
 
 TEST_F(ConverterWindowTest, TileWritesTheWallpaperModeAtOnce) {
@@ -461,7 +608,8 @@ TEST(ConverterProgress, MovesTheBarInStepsAboveFive) {
         {20, 100, 100, ""},
         {100, 100, 100, ""},
     };
-    TQEV_ImageConverter_Main window(nullptr);
+    TFullSlide slide;
+    TQEV_ImageConverter_Main window(nullptr, slide);
     auto* bar = window.findChild<QProgressBar*>("ProgressBar1");
     auto* panel = window.findChild<QLabel*>("StatusPanel1");
     for (const TCase& test : cases) {

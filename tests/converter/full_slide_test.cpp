@@ -111,11 +111,5 @@ TEST(FullSlide, ASmallPictureShowsCentredOnBlackAndALargeOneScaledDown) {
     EXPECT_EQ(Shown(shot, screen.width() / 2, 3 * screen.height() / 4 + 2), QColor(Qt::black));
 }
 
-TEST(FullSlide, TheProgramWideReferenceForgetsADestroyedView) {
-    FullSlide() = new TFullSlide;
-    delete FullSlide();
-    EXPECT_EQ(FullSlide(), nullptr);
-}
-
 }  // namespace
 }  // namespace pixmerge

@@ -345,5 +345,39 @@ TEST(WriteFileReplacing, AStopBySignalRemovesTheNewFile) {
     }
 }
 
+// ---- Telling files apart ---------------------------------------------------------
+
+TEST(TFileSet, FindsAFileOfTheSetUnderAnyOfItsNames) {
+    const ScratchFolder folder;
+    Put(folder.File("picture.png"), "pixels");
+    Put(folder.File("twin.png"), "pixels");  // the same bytes in another file
+    ASSERT_EQ(::link(folder.File("picture.png").c_str(), folder.File("hard.png").c_str()), 0);
+    fs::create_symlink("picture.png", folder.File("soft.png"));
+    fs::create_directory(folder.File("sub"));
+    fs::create_directory_symlink("..", folder.File("sub/up"));
+    fs::create_symlink("gone.png", folder.File("dangling.png"));
+    const TFileSet files({folder.File("picture.png"), folder.File("later.png"), folder.File("dangling.png")});
+    Put(folder.File("later.png"), "written after the set was made");
+
+    const struct {
+        const char* name;
+        std::string path;
+        bool found;
+    } cases[] = {
+        {"itself", folder.File("picture.png"), true},
+        {"spelt differently", folder.File("sub/.././/picture.png"), true},
+        {"through a linked folder", folder.File("sub/up/picture.png"), true},
+        {"a hard link", folder.File("hard.png"), true},
+        {"a symbolic link", folder.File("soft.png"), true},
+        {"another file of the same bytes", folder.File("twin.png"), false},
+        {"a file missing when the set was made", folder.File("later.png"), false},
+        {"a link to no file", folder.File("dangling.png"), false},
+        {"a missing file", folder.File("gone.png"), false},
+        {"the folder", folder.File(""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files.Contains(c.path), c.found) << c.name;
+}
+
 }  // namespace
 }  // namespace pixmerge

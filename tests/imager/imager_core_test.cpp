@@ -29,8 +29,7 @@ using test::Tile;
 using Style = TfcImagerDrawStyle;
 
 void PrintTo(Style style, std::ostream* out) {
-    static const char* const kNames[] = {"dsNormal", "dsCenter", "dsStretch", "dsTile", "dsProportional"};
-    *out << kNames[int(style)];
+    *out << kDrawStyleNames[std::size_t(DrawStyleRow(style))].settingsName;
 }
 
 // Every channel distinct, no symmetry.

@@ -151,8 +151,8 @@ struct StyleCase {
 };
 
 void PrintTo(const StyleCase& c, std::ostream* out) {
-    static const char* const kNames[] = {"dsNormal", "dsCenter", "dsStretch", "dsTile", "dsProportional"};
-    *out << kNames[int(c.style)] << (c.preProcess ? "" : " without PreProcess");
+    *out << kDrawStyleNames[std::size_t(DrawStyleRow(c.style))].settingsName
+         << (c.preProcess ? "" : " without PreProcess");
 }
 
 constexpr std::uint32_t kBg = kBackground;
