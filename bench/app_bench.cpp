@@ -12,6 +12,7 @@
 #include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "platform/dialogs.h"
+#include "tests/support/offscreen_platform.h"
 #include "widgets/knob.h"
 
 #include <QTemporaryDir>
@@ -82,7 +83,7 @@ BENCHMARK_CAPTURE(KnobChangeToPaintedFrame, Saturation, "ikSaturation", 500, 501
 
 int main(int argc, char** argv) {
     using namespace pixmerge;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    test::PreferOffscreenPlatform();
     TPixmergeApplication application(argc, argv);
     // The window's settings stay out of the user's folders.
     QTemporaryDir folder;

@@ -7,8 +7,7 @@
 
 #include "codecs/child_process.h"
 #include "codecs/image_file.h"
-
-#include <stdlib.h>
+#include "tests/support/scratch_folder.h"
 
 #include <filesystem>
 #include <string>
@@ -32,9 +31,6 @@ void Configure(benchmark::internal::Benchmark* b) {
 class PhotoFiles {
 public:
     PhotoFiles() {
-        std::string pattern = (fs::temp_directory_path() / "pixmerge-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        folder_ = pattern;
         TfcBitmap photo;
         FillPhoto(photo, kPhotoWidth, kPhotoHeight);
         picture_.Assign(&photo);
@@ -42,21 +38,16 @@ public:
         SaveImageFile(Png(), TImageFileFormat::Png, picture_, TrueColor());
         SaveImageFile(Tiff(), TImageFileFormat::Tiff, picture_, LzwSettings());
     }
-    ~PhotoFiles() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     static PhotoFiles& Get() {
         static PhotoFiles files;
         return files;
     }
 
     const TBitmap& Picture() const { return picture_; }
-    std::string Jpeg() const { return (folder_ / "photo.jpg").string(); }
-    std::string Png() const { return (folder_ / "photo.png").string(); }
-    std::string Tiff() const { return (folder_ / "photo.tif").string(); }
-    std::string Out(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Jpeg() const { return folder_.File("photo.jpg"); }
+    std::string Png() const { return folder_.File("photo.png"); }
+    std::string Tiff() const { return folder_.File("photo.tif"); }
+    std::string Out(const std::string& name) const { return folder_.File(name); }
 
     static TSaveOptions TrueColor() {
         TSaveOptions options;
@@ -75,7 +66,7 @@ public:
     }
 
 private:
-    fs::path folder_;
+    const test::ScratchFolder folder_;
     TBitmap picture_;
 };
 

@@ -8,6 +8,7 @@
 #include "converter/converter_window.h"
 #include "converter/file_lists.h"
 #include "converter/full_slide.h"
+#include "tests/support/offscreen_platform.h"
 #include "widgets/radio_group.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: converter_run_bench IN OUT\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    pixmerge::test::PreferOffscreenPlatform();
     QApplication application(argc, argv);
     const QString sources = QDir(argv[1]).absolutePath();
     QDir::setCurrent(QDir(argv[2]).absolutePath());

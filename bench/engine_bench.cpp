@@ -4,8 +4,8 @@
 #include "ratio_reporter.h"
 
 #include "engine/bitmap.h"
+#include "tests/support/scratch_folder.h"
 
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <streambuf>
@@ -18,10 +18,15 @@ void Configure(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
 }
 
+// The folder of the files this run writes, removed at exit.
+const test::ScratchFolder& Scratch() {
+    static const test::ScratchFolder folder;
+    return folder;
+}
+
 std::string PhotoFile() {
     static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "pixmerge-bench-photo.bmp").string();
+        const std::string file = Scratch().File("photo.bmp");
         TfcBitmap photo;
         FillPhoto(photo, kPhotoWidth, kPhotoHeight);
         photo.SaveToFile(file);
@@ -41,10 +46,9 @@ BENCHMARK(BmpLoad)->Apply(Configure);
 void BmpSave(benchmark::State& state) {
     TfcBitmap photo;
     FillPhoto(photo, kPhotoWidth, kPhotoHeight);
-    const std::string file = (std::filesystem::temp_directory_path() / "pixmerge-bench-save.bmp").string();
+    const std::string file = Scratch().File("save.bmp");
     for (auto _ : state)
         photo.SaveToFile(file);
-    std::filesystem::remove(file);
 }
 BENCHMARK(BmpSave)->Apply(Configure);
 

@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "engine/file_io.h"
 #include "engine/graphic.h"
+#include "engine/stop_cleanup.h"
 
 #include <unistd.h>
 
@@ -24,8 +25,13 @@ namespace pixmerge::cli {
 
 namespace {
 
-// Files converted at once: one per core, at most as many as the stop cleanup has slots for temporary files.
+// Files converted at once: one per core, at most as many as the stop cleanup has slots for. A job holds at
+// most one slot of each kind at a time: for the new file it writes or the render folder of an EPS picture
+// it reads, and for the group of that picture's renderer.
 constexpr int kMaxJobs = 64;
+constexpr int kStopCleanupSlotsPerJob = 1;
+static_assert(kMaxJobs * kStopCleanupSlotsPerJob <= kStopCleanupSlots,
+              "every job of a conversion must find its files and helper programs a stop-cleanup slot");
 
 int DefaultJobs() {
     return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);

@@ -180,18 +180,19 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
                          settings.fileBytes != 0,
                          &limits};
 
-    // Signals wait until the child is in its group and registered: a stop then
-    // kills it, and no handler of ours runs in the child.
+    // A child starts only with a slot to register it in. Signals wait until the
+    // child is in its group and registered: a stop then kills it, and no handler
+    // of ours runs in the child.
+    std::optional<KilledWhenStopped> killedWhenStopped(std::in_place);
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t child = fork();
     if (child == 0) RunInChild(plan);
     const int forkError = errno;
-    std::optional<KilledWhenStopped> killedWhenStopped;
     if (child > 0) {
         setpgid(child, child);  // as the child does itself: either may come first
-        killedWhenStopped.emplace(child);
+        killedWhenStopped->Cover(child);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (child < 0) {

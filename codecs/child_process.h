@@ -38,7 +38,8 @@ struct ChildProcessSettings {
 };
 
 // Runs arguments[0], looked up on this program's PATH unless it holds a "/",
-// with standard input from /dev/null.
+// with standard input from /dev/null. Throws EOutOfResources, starting nothing,
+// when the stop cleanup has no slot left for its group.
 ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
                                    std::chrono::milliseconds timeLimit, std::size_t outputLimit,
                                    const ChildProcessSettings& settings = {});

@@ -59,10 +59,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace pixmerge::codecs {
 
@@ -108,7 +110,14 @@ std::string SearchPath() {
 // files when this object goes or the program is stopped.
 class RenderFolder {
 public:
-    RenderFolder() : path_(MakeFolder()), removedWhenStopped_(path_, RemovedWhenStopped::Kind::Folder) {}
+    RenderFolder() : path_(MakeFolder()) {
+        try {
+            removedWhenStopped_.emplace(path_, RemovedWhenStopped::Kind::Folder);
+        } catch (const EOutOfResources&) {
+            rmdir(path_.c_str());  // a folder a stop could not remove is not kept
+            throw;
+        }
+    }
     ~RenderFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -130,7 +139,7 @@ private:
     }
 
     std::string path_;
-    RemovedWhenStopped removedWhenStopped_;
+    std::optional<RemovedWhenStopped> removedWhenStopped_;
 };
 
 void WriteFile(const std::string& path, Bytes bytes) {

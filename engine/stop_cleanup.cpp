@@ -1,10 +1,14 @@
 #include "stop_cleanup.h"
 
+#include "errors.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -14,8 +18,7 @@ namespace pixmerge {
 
 namespace {
 
-constexpr int kSlots = 64;
-constexpr std::size_t kPathBytes = 4096;
+constexpr std::size_t kPathBytes = kStopCleanupLongestPath + 1;
 
 enum SlotState : int { kFree, kFilling, kFile, kFolder };
 
@@ -24,30 +27,33 @@ struct PathSlot {
     char path[kPathBytes];
 };
 
-PathSlot pathSlots[kSlots];
-std::atomic<pid_t> groupSlots[kSlots];  // 0 for a free slot
+PathSlot pathSlots[kStopCleanupSlots];
+// A group slot holds 0 when free, kNoGroupYet when taken before its group exists.
+constexpr pid_t kNoGroupYet = -1;
+std::atomic<pid_t> groupSlots[kStopCleanupSlots];
 
-// Entries of getdents64, as the kernel lays them out.
-struct DirectoryEntry {
+// The fixed part of an entry of getdents64, as the kernel lays it out; the
+// entry's name follows the type byte.
+struct DirectoryEntryHead {
     ino64_t inode;
     off64_t next;
     unsigned short length;
     unsigned char type;
-    char name[];
 };
+constexpr std::size_t kNameOffset = offsetof(DirectoryEntryHead, type) + 1;
 
 // Unlinks the files directly in the folder, then the folder; raw calls only.
 void RemoveFolder(const char* path) {
     const int folder = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (folder >= 0) {
-        alignas(DirectoryEntry) char buffer[4096];
+        alignas(DirectoryEntryHead) char buffer[4096];
         long count;
         while ((count = syscall(SYS_getdents64, folder, buffer, sizeof buffer)) > 0) {
             for (long offset = 0; offset < count;) {
-                const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer + offset);
-                const bool dots = entry->name[0] == '.' &&
-                                  (entry->name[1] == 0 || (entry->name[1] == '.' && entry->name[2] == 0));
-                if (!dots) unlinkat(folder, entry->name, 0);
+                const auto* entry = reinterpret_cast<const DirectoryEntryHead*>(buffer + offset);
+                const char* name = buffer + offset + kNameOffset;
+                const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+                if (!dots) unlinkat(folder, name, 0);
                 offset += entry->length;
             }
         }
@@ -57,15 +63,29 @@ void RemoveFolder(const char* path) {
 }
 
 int ClaimPathSlot(const std::string& path, int kind) {
-    if (path.size() >= kPathBytes) return -1;
-    for (int i = 0; i < kSlots; ++i) {
+    if (path.size() > kStopCleanupLongestPath)
+        throw EOutOfResources("A temporary file with a path longer than " +
+                              std::to_string(kStopCleanupLongestPath) +
+                              " bytes could not be removed if the program were stopped.");
+    for (int i = 0; i < kStopCleanupSlots; ++i) {
         int expected = kFree;
         if (!pathSlots[i].state.compare_exchange_strong(expected, kFilling)) continue;
         std::memcpy(pathSlots[i].path, path.c_str(), path.size() + 1);
         pathSlots[i].state.store(kind, std::memory_order_release);
         return i;
     }
-    return -1;
+    throw EOutOfResources(
+        "More than " + std::to_string(kStopCleanupSlots) +
+        " temporary files and folders at once could not be removed if the program were stopped.");
+}
+
+int ClaimGroupSlot() {
+    for (int i = 0; i < kStopCleanupSlots; ++i) {
+        pid_t expected = 0;
+        if (groupSlots[i].compare_exchange_strong(expected, kNoGroupYet)) return i;
+    }
+    throw EOutOfResources("More than " + std::to_string(kStopCleanupSlots) +
+                          " helper programs at once could not be ended if the program were stopped.");
 }
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -126,21 +146,17 @@ RemovedWhenStopped::RemovedWhenStopped(const std::string& path, Kind kind)
     : slot_(ClaimPathSlot(path, kind == Kind::File ? kFile : kFolder)) {}
 
 RemovedWhenStopped::~RemovedWhenStopped() {
-    if (slot_ >= 0) pathSlots[slot_].state.store(kFree, std::memory_order_release);
+    pathSlots[slot_].state.store(kFree, std::memory_order_release);
 }
 
-KilledWhenStopped::KilledWhenStopped(pid_t group) : slot_(-1) {
-    for (int i = 0; i < kSlots; ++i) {
-        pid_t expected = 0;
-        if (groupSlots[i].compare_exchange_strong(expected, group)) {
-            slot_ = i;
-            return;
-        }
-    }
-}
+KilledWhenStopped::KilledWhenStopped() : slot_(ClaimGroupSlot()) {}
 
 KilledWhenStopped::~KilledWhenStopped() {
-    if (slot_ >= 0) groupSlots[slot_].store(0, std::memory_order_release);
+    groupSlots[slot_].store(0, std::memory_order_release);
+}
+
+void KilledWhenStopped::Cover(pid_t group) {
+    groupSlots[slot_].store(group, std::memory_order_release);
 }
 
 }  // namespace pixmerge

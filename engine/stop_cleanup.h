@@ -7,13 +7,20 @@
 //
 // The handler touches only fixed slots with raw system calls (no allocation, no
 // locks), as a signal handler must. A folder is removed with the files directly
-// in it; nothing deeper.
+// in it; nothing deeper. What cannot have a slot is refused, so that nothing is
+// made that a stop would leave behind.
 
+#include <cstddef>
 #include <string>
 
 #include <sys/types.h>
 
 namespace pixmerge {
+
+// How many files and folders, and how many process groups, can be registered at once.
+inline constexpr int kStopCleanupSlots = 64;
+// The longest path that can be registered, in bytes.
+inline constexpr std::size_t kStopCleanupLongestPath = 4095;
 
 // Installs the handler and the exit hook; each program's main calls it once,
 // before anything is registered. Without it, registering still works and costs
@@ -24,7 +31,8 @@ void InstallStopCleanup();
 void RunStopCleanup();
 
 // A file (or a folder and the files in it) removed if the program is stopped
-// while this object lives. Paths longer than the slot are not covered.
+// while this object lives. Throws EOutOfResources, registering nothing, when
+// the path is longer than kStopCleanupLongestPath or every slot is taken.
 class RemovedWhenStopped {
 public:
     enum class Kind { File, Folder };
@@ -37,11 +45,15 @@ private:
     int slot_;
 };
 
-// A process group killed (SIGKILL) if the program is stopped while this object lives.
+// A process group killed (SIGKILL) if the program is stopped while this object
+// lives. The slot is taken first, so that a group is started only once it can be
+// covered: the constructor throws EOutOfResources when every slot is taken, and
+// Cover names the group once it exists.
 class KilledWhenStopped {
 public:
-    explicit KilledWhenStopped(pid_t group);
+    KilledWhenStopped();
     ~KilledWhenStopped();
+    void Cover(pid_t group);
     KilledWhenStopped(const KilledWhenStopped&) = delete;
     KilledWhenStopped& operator=(const KilledWhenStopped&) = delete;
 

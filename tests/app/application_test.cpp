@@ -3,6 +3,8 @@
 
 #include "app/application.h"
 
+#include "tests/support/qt_tests.h"
+
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -46,8 +48,5 @@ TEST(ApplicationTest, ShowsAnEscapedExceptionInAnErrorBoxAndGoesOn) {
 }  // namespace pixmerge
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    testing::InitGoogleTest(&argc, argv);
-    pixmerge::TPixmergeApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return pixmerge::test::RunQtTests<pixmerge::TPixmergeApplication>(argc, argv);
 }

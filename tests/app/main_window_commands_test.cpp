@@ -9,7 +9,8 @@
 #include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"
-#include "tests/app/answering_dialogs.h"
+#include "tests/support/answering_dialogs.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/knob.h"
 
@@ -54,12 +55,9 @@ bool SamePixels(const TfcBitmap& a, const TfcBitmap& b) {
     return true;
 }
 
-// A picture of one colour with a different top-left pixel.
-void Paint(TfcBitmap& bitmap, int width, int height, TfcPixel colour) {
-    bitmap.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.ScanLine(y)[x] = colour;
+// A picture of one colour (0xRRGGBB) with a different top-left pixel.
+void Paint(TfcBitmap& bitmap, int width, int height, std::uint32_t rgb) {
+    bitmap.Assign(test::SolidPicture(width, height, rgb).get());
     bitmap.ScanLine(0)[0] = TfcPixel{1, 2, 3};
 }
 
@@ -67,9 +65,9 @@ class MainWindowCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        Paint(mainFile, 30, 20, TfcPixel{200, 100, 50});
+        Paint(mainFile, 30, 20, 0x3264C8);
         mainFile.SaveToFile(Path("main.bmp").toStdString());
-        Paint(overlayFile, 12, 8, TfcPixel{10, 250, 90});
+        Paint(overlayFile, 12, 8, 0x5AFA0A);
         TBitmap overlay;
         overlayFile.SaveToBitmap(overlay);
         SaveImageFile(Path("overlay.png").toStdString(), TImageFileFormat::Png, overlay, TSaveOptions{});

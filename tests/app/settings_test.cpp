@@ -8,7 +8,7 @@
 #include "imager/imager.h"
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
-#include "tests/app/answering_dialogs.h"
+#include "tests/support/answering_dialogs.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/scoped_environment.h"
 

@@ -8,7 +8,7 @@
 #include "converter/full_slide.h"
 #include "imager/imager.h"
 #include "platform/registry_store.h"
-#include "tests/app/answering_dialogs.h"
+#include "tests/support/answering_dialogs.h"
 #include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "codecs/image_file.h"
 #include "engine/fc_bitmap.h"
 #include "engine/random.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,23 +46,10 @@ std::string Quote(const std::string& text) {
 
 class PixmergeCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pixmerge-cli-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
 
     // Names in the test's folder, sorted.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return folder_.Entries(); }
 
     // A command that hangs is killed after two minutes (and fails its test) instead of
     // holding up the whole run.
@@ -92,7 +80,7 @@ protected:
         return path;
     }
 
-    fs::path dir_;
+    const test::ScratchFolder folder_;
 };
 
 TEST_F(PixmergeCommand, ResizeWritesTheStretchedPicture) {
@@ -455,7 +443,7 @@ TEST_F(PixmergeCommand, ConvertGoesOnPastInputsThatAreNoPictureFiles) {
     const std::string hugeAlpha =
         std::string(PIXMERGE_FUZZ_FINDINGS) + "/png-alpha-buffer-beyond-the-size-check.png";
     const Result result = Run("convert " + Quote(Path("a folder")) + " " + Quote(hugeAlpha) + " " +
-                              Quote(input) + " --to png --out " + Quote(dir_.string()));
+                              Quote(input) + " --to png --out " + Quote(folder_.Path()));
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("a folder"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("png-alpha-buffer-beyond-the-size-check.png"), std::string::npos) << result.err;
@@ -559,7 +547,7 @@ TEST_F(PixmergeCommand, ConvertRefusesToReplaceAnInputOfTheRun) {
     const std::string original = FileBytes(input);
     fs::create_directories(Path("hard"));
     fs::create_hard_link(input, Path("hard/in.bmp"));
-    fs::create_directory_symlink(dir_, Path("link"));
+    fs::create_directory_symlink(folder_.Path(), Path("link"));
     ASSERT_EQ(Run("convert " + Quote(input) + " --to tga").status, 0);
     ASSERT_EQ(Run("convert " + Quote(input) + " --to png").status, 0);
     const std::string bmp = " --to bmp --write-res 16";  // a rewritten file would differ

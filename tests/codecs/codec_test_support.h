@@ -6,6 +6,7 @@
 #include "codecs/child_process.h"
 #include "codecs/image_file.h"
 #include "engine/bitmap.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,24 +44,16 @@ inline void SetPixel(TBitmap& picture, int x, int y, std::uint32_t rgb) {
 
 // A 24-bit picture with no symmetry (flips and swapped channels show), an odd
 // width (row padding shows) and many colours: smooth ramps with a dark "F".
-// (TBitmap can be neither copied nor moved, hence the pointer.)
 inline std::unique_ptr<TBitmap> TestPicture(int width = 37, int height = 23) {
-    auto made = std::make_unique<TBitmap>();
-    TBitmap& picture = *made;
-    picture.SetPixelFormat(TPixelFormat::pf24bit);
-    picture.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool f = x >= width / 4 && x < width / 4 + 3 && y >= 2 && y < height - 2;
-            const bool bars = (y >= 2 && y < 5 && x >= width / 4 && x < width / 2) ||
-                              (y >= height / 2 && y < height / 2 + 2 && x >= width / 4 && x < width / 3 + 2);
-            const std::uint32_t rgb = f || bars ? 0x102040u
-                                                : std::uint32_t(255 * x / (width - 1)) << 16 |
-                                                      std::uint32_t(255 * y / (height - 1)) << 8 |
-                                                      std::uint32_t(128 + 100 * ((x + 2 * y) % 3) / 2);
-            SetPixel(picture, x, y, rgb);
-        }
-    return made;
+    return test::PaintedPicture(width, height, [width, height](int x, int y) {
+        const bool f = x >= width / 4 && x < width / 4 + 3 && y >= 2 && y < height - 2;
+        const bool bars = (y >= 2 && y < 5 && x >= width / 4 && x < width / 2) ||
+                          (y >= height / 2 && y < height / 2 + 2 && x >= width / 4 && x < width / 3 + 2);
+        return f || bars
+                   ? 0x102040u
+                   : std::uint32_t(255 * x / (width - 1)) << 16 | std::uint32_t(255 * y / (height - 1)) << 8 |
+                         std::uint32_t(128 + 100 * ((x + 2 * y) % 3) / 2);
+    });
 }
 
 // Whether two pictures have the same size and pixels.

@@ -4,6 +4,7 @@
 #include "codec_test_support.h"
 #include "engine/canvas.h"
 #include "tests/support/display_depth.h"
+#include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace {
 using codec_test::PixelAt;
 using codec_test::SetPixel;
 using codec_test::TestPicture;
+using test::SolidPicture;
 
 TEST(DisplayDepth, FollowsTheScreensBitsPerPixel) {
     for (const auto& [bits, depth] :
@@ -92,17 +94,6 @@ std::set<std::uint32_t> TableColors(const TBitmap& picture) {
     return colors;
 }
 
-std::unique_ptr<TBitmap> Filled(int width, int height, std::uint32_t rgb) {
-    auto made = std::make_unique<TBitmap>();
-    TBitmap& picture = *made;
-    picture.SetPixelFormat(TPixelFormat::pf24bit);
-    picture.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetPixel(picture, x, y, rgb);
-    return made;
-}
-
 struct ReductionCase {
     ColorReduction reduction;
     bool dither;
@@ -145,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, Reduction,
                                          ReductionCase{R::TrueColor, false, TPixelFormat::pf24bit, 37 * 23}));
 
 TEST(Reduction, KeepsAPictureThatHasFewerColoursThanThePalette) {
-    const std::unique_ptr<TBitmap> made = Filled(9, 5, 0x336699);
+    const std::unique_ptr<TBitmap> made = SolidPicture(9, 5, 0x336699);
     TBitmap& picture = *made;
     SetPixel(picture, 1, 1, 0xFF0000);
     SetPixel(picture, 2, 3, 0x00FF80);
@@ -158,18 +149,18 @@ TEST(Reduction, KeepsAPictureThatHasFewerColoursThanThePalette) {
 
 TEST(Reduction, MapsToTheNearestColourWithoutDithering) {
     TBitmap result;
-    ReduceColors(*Filled(4, 2, 0x707070), R::BlackWhite, false, result);
+    ReduceColors(*SolidPicture(4, 2, 0x707070), R::BlackWhite, false, result);
     EXPECT_EQ(ColorsOf(result), std::set<std::uint32_t>{0x000000});
-    ReduceColors(*Filled(4, 2, 0x909090), R::BlackWhite, false, result);
+    ReduceColors(*SolidPicture(4, 2, 0x909090), R::BlackWhite, false, result);
     EXPECT_EQ(ColorsOf(result), std::set<std::uint32_t>{0xFFFFFF});
-    ReduceColors(*Filled(4, 2, 0xF00000), R::SystemVga16, false, result);
+    ReduceColors(*SolidPicture(4, 2, 0xF00000), R::SystemVga16, false, result);
     EXPECT_EQ(ColorsOf(result), std::set<std::uint32_t>{0xFF0000});
 }
 
 TEST(Reduction, DitheringKeepsTheAverageBrightness) {
     // A quarter-grey area dithered to black and white: about a quarter of the pixels white.
     TBitmap result;
-    ReduceColors(*Filled(64, 64, 0x404040), R::BlackWhite, true, result);
+    ReduceColors(*SolidPicture(64, 64, 0x404040), R::BlackWhite, true, result);
     int white = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -178,7 +169,7 @@ TEST(Reduction, DitheringKeepsTheAverageBrightness) {
 }
 
 TEST(Reduction, GreyIsTheWeightedBrightness) {
-    const std::unique_ptr<TBitmap> made = Filled(3, 1, 0);
+    const std::unique_ptr<TBitmap> made = SolidPicture(3, 1, 0);
     TBitmap& picture = *made;
     SetPixel(picture, 0, 0, 0xFF0000);
     SetPixel(picture, 1, 0, 0x00FF00);

@@ -20,9 +20,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +163,40 @@ TEST_F(EpsGhostscriptRunTest, AGhostscriptThatHangsIsStoppedAtTheTimeLimit) {
     std::ifstream(sleeperPid) >> pid;
     ASSERT_FALSE(pid.empty());
     EXPECT_FALSE(StillRuns(pid));
+}
+
+// A render that a stop could not clean up is refused: with every slot for folders, or for programs,
+// taken, no folder stays and Ghostscript does not run.
+TEST_F(EpsGhostscriptRunTest, ARenderThatAStopCouldNotCleanUpIsRefused) {
+    const std::string ran = folder_.File("ran");
+    const ScopedEnvironment program("PIXMERGE_GHOSTSCRIPT", FakeGhostscript("touch " + ran + "\n"));
+    const std::string path = SavedTrueColorEps(folder_);
+    const auto refusal = [&] {
+        try {
+            LoadImageFile(path, TrueColorLoad());
+        } catch (const EOutOfResources& error) {
+            return std::string(error.what());
+        }
+        return std::string("no refusal");
+    };
+    {
+        std::vector<std::unique_ptr<RemovedWhenStopped>> taken;
+        for (int i = 0; i < kStopCleanupSlots; ++i)
+            taken.push_back(std::make_unique<RemovedWhenStopped>(folder_.File(std::to_string(i))));
+        const std::string message = refusal();
+        EXPECT_NE(message.find("could not be removed if the program were stopped"), std::string::npos)
+            << message;
+    }
+    {
+        std::vector<std::unique_ptr<KilledWhenStopped>> taken;
+        for (int i = 0; i < kStopCleanupSlots; ++i)
+            taken.push_back(std::make_unique<KilledWhenStopped>());
+        const std::string message = refusal();
+        EXPECT_NE(message.find("could not be ended if the program were stopped"), std::string::npos)
+            << message;
+    }
+    EXPECT_FALSE(TemporariesLeft());
+    EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(EpsGhostscriptRunTest, ASuccessLeavesNoTemporaryFiles) {

@@ -125,8 +125,6 @@ struct WrittenCase {
     const char* name;
     TImageFileFormat format;
     TSaveResolution resolution;
-    TTiffCompression compression;
-    bool secondPage;  // a TIFF page added to a file holding the same picture
     int width, height;
     std::size_t size;
     std::uint64_t fingerprint;
@@ -138,57 +136,38 @@ void PrintTo(const WrittenCase& c, std::ostream* os) {
 
 class WrittenBytesTest : public ::testing::TestWithParam<WrittenCase> {};
 
-// The files of the formats written by our own code or by libtiff are the same,
-// byte for byte, as when each writer built its whole file in memory before it
-// was written (JPEG and PNG bytes follow their libraries' versions, so they are not held here).
+// The files of the formats written by our own code are the same, byte for byte, as
+// when each writer built its whole file in memory before it was written (JPEG, PNG
+// and TIFF bytes follow their libraries' versions, so they are not held here; the
+// TIFF tests check the pixels and tags of what is written).
 TEST_P(WrittenBytesTest, AreTheBytesWrittenBefore) {
     const WrittenCase& c = GetParam();
     ScratchFolder folder;
     const std::string path = folder.File("written" + std::string(ExtensionOf(c.format)));
     TSaveOptions options;
     options.writeRes = c.resolution;
-    options.tiffCompression = c.compression;
-    const std::unique_ptr<TBitmap> picture = TestPicture(c.width, c.height);
-    if (c.secondPage) {
-        SaveImageFile(path, c.format, *picture, options);
-        options.tiffAppend = true;
-    }
-    SaveImageFile(path, c.format, *picture, options);
+    SaveImageFile(path, c.format, *TestPicture(c.width, c.height), options);
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(Fingerprint(bytes), c.fingerprint) << std::hex << Fingerprint(bytes);
 }
 
 using R = TSaveResolution;
-using C = TTiffCompression;
 using F = TImageFileFormat;
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, WrittenBytesTest,
-    ::testing::Values(
-        WrittenCase{"bmp_24bit", F::Bmp, R::sColorTrue, C::sNONE, false, 37, 23, 2630, 0x89d1f73dca9b8066u},
-        WrittenCase{"bmp_4bit", F::Bmp, R::sColor16, C::sNONE, false, 37, 23, 578, 0x9640d9400bdc469eu},
-        WrittenCase{"pcx_24bit", F::Pcx, R::sColorTrue, C::sNONE, false, 37, 23, 2403, 0xe120b3e564dff5a5u},
-        WrittenCase{"pcx_8bit", F::Pcx, R::sColor256, C::sNONE, false, 37, 23, 1835, 0xbbc60af8f550a43au},
-        WrittenCase{"tga_24bit", F::Tga, R::sColorTrue, C::sNONE, false, 37, 23, 2452, 0x14d20210e0b0d558u},
-        WrittenCase{"tga_8bit", F::Tga, R::sColor256, C::sNONE, false, 37, 23, 1638, 0x2af5209f6078caa1u},
-        WrittenCase{"tiff_none_24bit", F::Tiff, R::sColorTrue, C::sNONE, false, 37, 23, 2694,
-                    0x80fcbf39a9af4fbeu},
-        WrittenCase{"tiff_lzw_24bit", F::Tiff, R::sColorTrue, C::sLZW, false, 37, 23, 662,
-                    0xd291a0774c4d5418u},
-        WrittenCase{"tiff_packbits_8bit", F::Tiff, R::sColor256, C::sPACKBITS, false, 37, 23, 2534,
-                    0xb0edc32ef59f5823u},
-        WrittenCase{"tiff_group4_1bit", F::Tiff, R::sMonoChrome, C::sFAXCCITT4, false, 37, 23, 250,
-                    0xaf5299aeaec8817cu},
-        WrittenCase{"tiff_lzw_second_page", F::Tiff, R::sColorTrue, C::sLZW, true, 37, 23, 1316,
-                    0xcab5adb8faee7252u},
-        WrittenCase{"eps_24bit", F::Eps, R::sColorTrue, C::sNONE, false, 37, 23, 5456, 0x8097cc9816c1f617u},
-        WrittenCase{"eps_grey", F::Eps, R::sJpegGray, C::sNONE, false, 37, 23, 2012, 0xf4e522600c550c63u},
-        WrittenCase{"tiff_lzw_24bit_strips", F::Tiff, R::sColorTrue, C::sLZW, false, 301, 250, 15262,
-                    0x02db79a3c53e8b9bu},
-        WrittenCase{"eps_24bit_large", F::Eps, R::sColorTrue, C::sNONE, false, 301, 250, 455349,
-                    0xebb90ec5ba8fb1f9u},
-        WrittenCase{"eps_1bit", F::Eps, R::sMonoChrome, C::sNONE, false, 37, 23, 527, 0xb511a0c2c67691d8u}),
+    ::testing::Values(WrittenCase{"bmp_24bit", F::Bmp, R::sColorTrue, 37, 23, 2630, 0x89d1f73dca9b8066u},
+                      WrittenCase{"bmp_4bit", F::Bmp, R::sColor16, 37, 23, 578, 0x9640d9400bdc469eu},
+                      WrittenCase{"pcx_24bit", F::Pcx, R::sColorTrue, 37, 23, 2403, 0xe120b3e564dff5a5u},
+                      WrittenCase{"pcx_8bit", F::Pcx, R::sColor256, 37, 23, 1835, 0xbbc60af8f550a43au},
+                      WrittenCase{"tga_24bit", F::Tga, R::sColorTrue, 37, 23, 2452, 0x14d20210e0b0d558u},
+                      WrittenCase{"tga_8bit", F::Tga, R::sColor256, 37, 23, 1638, 0x2af5209f6078caa1u},
+                      WrittenCase{"eps_24bit", F::Eps, R::sColorTrue, 37, 23, 5456, 0x8097cc9816c1f617u},
+                      WrittenCase{"eps_grey", F::Eps, R::sJpegGray, 37, 23, 2012, 0xf4e522600c550c63u},
+                      WrittenCase{"eps_24bit_large", F::Eps, R::sColorTrue, 301, 250, 455349,
+                                  0xebb90ec5ba8fb1f9u},
+                      WrittenCase{"eps_1bit", F::Eps, R::sMonoChrome, 37, 23, 527, 0xb511a0c2c67691d8u}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

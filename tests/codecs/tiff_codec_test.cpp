@@ -13,6 +13,7 @@
 #include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -121,11 +122,12 @@ bool IsFax(TTiffCompression compression) {
 
 // The picture a save must keep: reduced to the save depth, and for the fax
 // compressions dithered to black and white when that depth has more colours.
-std::unique_ptr<TBitmap> Kept(const TBitmap& picture, const RoundTripCase& c) {
-    const codecs::ColorReduction colors = codecs::SaveDepthFor(TImageFileFormat::Tiff, c.resolution).colors;
+std::unique_ptr<TBitmap> Kept(const TBitmap& picture, TTiffCompression compression,
+                              TSaveResolution resolution) {
+    const codecs::ColorReduction colors = codecs::SaveDepthFor(TImageFileFormat::Tiff, resolution).colors;
     auto reduced = std::make_unique<TBitmap>(), blackWhite = std::make_unique<TBitmap>();
     codecs::ReduceColors(picture, colors, false, *reduced);
-    if (!IsFax(c.compression) || colors == codecs::ColorReduction::BlackWhite) return reduced;
+    if (!IsFax(compression) || colors == codecs::ColorReduction::BlackWhite) return reduced;
     codecs::ReduceColors(*reduced, codecs::ColorReduction::BlackWhite, true, *blackWhite);
     return blackWhite;
 }
@@ -139,7 +141,7 @@ TEST_P(TiffRoundTripTest, ReadsBackWhatItWroteWithTheTagsAsked) {
     // Tall enough for several strips at 24 bits, odd width for row padding.
     const auto picture = TestPicture(101, 700);
     SaveImageFile(path, TImageFileFormat::Tiff, *picture, SaveOptions(c.compression, c.resolution));
-    const auto kept = Kept(*picture, c);
+    const auto kept = Kept(*picture, c.compression, c.resolution);
     EXPECT_TRUE(codec_test::SamePixels(*kept, *LoadImageFile(path, TrueColorPage())));
 
     SKIP_WITHOUT_PROGRAM("tiffinfo");
@@ -211,6 +213,98 @@ TEST(TiffWrite, TwoColorsOtherThanBlackAndWhiteMakeAOneBitPalette) {
     EXPECT_NE(info.find(std::string("Photometric Interpretation: ") + kPalette), std::string::npos) << info;
     EXPECT_NE(info.find("Bits/Sample: 1\n"), std::string::npos) << info;
 }
+
+// ---- The files written --------------------------------------------------------
+
+// A page's tags as libtiff reads them.
+struct PageTags {
+    std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
+    std::uint16_t bitsPerSample = 0, samplesPerPixel = 0, photometric = 0, compression = 0, predictor = 0,
+                  planarConfig = PLANARCONFIG_CONTIG;
+    bool operator==(const PageTags&) const = default;
+};
+
+void PrintTo(const PageTags& t, std::ostream* os) {
+    *os << t.width << " x " << t.height << ", " << t.rowsPerStrip << " rows a strip, " << t.bitsPerSample
+        << " bits x " << t.samplesPerPixel << ", photometric " << t.photometric << ", compression "
+        << t.compression << ", predictor " << t.predictor << ", planar " << t.planarConfig;
+}
+
+// Each page's tags as stored (libtiff's reading does not cut a single strip into smaller ones); none when
+// libtiff cannot open the file.
+std::vector<PageTags> ReadTags(const std::string& path) {
+    std::vector<PageTags> pages;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(path.c_str(), "rc"), TIFFClose);
+    if (!tif) return pages;
+    do {
+        PageTags& page = pages.emplace_back();
+        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &page.width);
+        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &page.height);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &page.rowsPerStrip);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &page.samplesPerPixel);
+        TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &page.photometric);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &page.compression);
+        // Only the codecs that take a predictor know the tag.
+        page.predictor = PREDICTOR_NONE;
+        if (page.compression == COMPRESSION_LZW)
+            TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PREDICTOR, &page.predictor);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &page.planarConfig);
+    } while (TIFFReadDirectory(tif.get()));
+    return pages;
+}
+
+struct WrittenCase {
+    const char* name;
+    TTiffCompression compression;
+    TSaveResolution resolution;
+    int pages;      // the picture saved this many times, each save adding a page
+    PageTags tags;  // of every page
+};
+
+void PrintTo(const WrittenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TiffWrittenTest : public ::testing::TestWithParam<WrittenCase> {};
+
+// What libtiff writes for us, read back: each page with the tags we set and the pixels
+// the save keeps. (The bytes follow libtiff's version, so they are not held.)
+TEST_P(TiffWrittenTest, HoldsThePictureWithTheTagsSet) {
+    const WrittenCase& c = GetParam();
+    ScratchFolder folder;
+    const std::string path = folder.File("written.tif");
+    const auto picture = TestPicture(int(c.tags.width), int(c.tags.height));
+    for (int page = 0; page < c.pages; ++page)
+        SaveImageFile(path, TImageFileFormat::Tiff, *picture, SaveOptions(c.compression, c.resolution, true));
+
+    EXPECT_EQ(ReadTags(path), std::vector<PageTags>(std::size_t(c.pages), c.tags));
+    const auto kept = Kept(*picture, c.compression, c.resolution);
+    for (int page = 0; page < c.pages; ++page)
+        EXPECT_TRUE(codec_test::SamePixels(*kept, *LoadImageFile(path, TrueColorPage(page))))
+            << "page " << page;
+}
+
+// Strips of about 64 KB: as many rows as fit, the whole page when it is smaller.
+// clang-format off
+const WrittenCase kWrittenCases[] = {
+    {"none_24bit", C::sNONE, R::sColorTrue, 1,
+     {37, 23, 590, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, PREDICTOR_NONE}},
+    {"lzw_24bit", C::sLZW, R::sColorTrue, 1,
+     {37, 23, 590, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, PREDICTOR_HORIZONTAL}},
+    {"packbits_8bit", C::sPACKBITS, R::sColor256, 1,
+     {37, 23, 1771, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, PREDICTOR_NONE}},
+    {"group4_1bit", C::sFAXCCITT4, R::sMonoChrome, 1,
+     {37, 23, 13107, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, PREDICTOR_NONE}},
+    {"lzw_second_page", C::sLZW, R::sColorTrue, 2,
+     {37, 23, 590, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, PREDICTOR_HORIZONTAL}},
+    {"lzw_24bit_strips", C::sLZW, R::sColorTrue, 1,
+     {301, 250, 72, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, PREDICTOR_HORIZONTAL}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Files, TiffWrittenTest, ::testing::ValuesIn(kWrittenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Pages -------------------------------------------------------------------
 

@@ -3,9 +3,10 @@
 
 #include "converter/conversion_run.h"
 
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -193,31 +194,19 @@ TEST(RunConversion, FollowsTheRules) {
     }
 }
 
-// A scratch folder, removed with its files.
-class TScratchFolder {
-public:
-    TScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "conversion-run-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TScratchFolder() { std::filesystem::remove_all(path); }
-    void Make(const std::string& name) const { std::ofstream(path + "/" + name) << "picture"; }
-    std::string path;
-};
-
 TEST(RunConversion, NeverWritesOverASelectedSource) {
-    TScratchFolder folder;
+    const test::ScratchFolder folder;
     for (const char* name : {"A.BMP", "b.bmp", "C.BMP"})
-        folder.Make(name);
-    std::filesystem::create_symlink(folder.path + "/C.BMP", folder.path + "/link.bmp");
+        std::ofstream(folder.File(name)) << "picture";
+    std::filesystem::create_symlink(folder.File("C.BMP"), folder.File("link.bmp"));
     TConversionRequest request;
     request.sources = {{"A.BMP", true}, {"b.bmp", true}, {"C.BMP", false}, {"link.bmp", true}};
-    request.sourceFolder = folder.path;
+    request.sourceFolder = folder.Path();
     request.format = TImageFileFormat::Bmp;
-    request.targetFolder = folder.path + "/";
+    request.targetFolder = folder.Path() + "/";
     TRecordingSteps steps;
     RunConversion(request, steps);
-    const std::string& at = folder.path;
+    const std::string at = folder.Path();
     // b.bmp becomes another file, B.BMP; LINK.BMP does not exist and is not C.BMP.
     const TEvents expected = {
         "1/3",

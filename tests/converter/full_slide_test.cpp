@@ -5,6 +5,7 @@
 
 #include "converter/multi_image.h"
 #include "tests/converter/pictures.h"
+#include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@
 namespace pixmerge {
 namespace {
 
-using test::Filled;
 using test::Shown;
+using test::SolidPicture;
 
 // Shows the picture and, once the view is up, looks at it and then closes it as `close` does; returns
 // what the view showed.
@@ -57,7 +58,7 @@ TEST(FullSlide, CoversTheScreenModallyAndAClickClosesIt) {
         modal = QApplication::activeModalWidget() == &slide;
         Click(slide);
     });
-    slide.ShowPicture(Filled(4, 4, Qt::red).get(), nullptr);
+    slide.ShowPicture(SolidPicture(4, 4, 0xFF0000).get(), nullptr);
     EXPECT_EQ(shown, QGuiApplication::primaryScreen()->geometry());
     EXPECT_TRUE(modal);
     EXPECT_FALSE(slide.isVisible());
@@ -73,7 +74,7 @@ TEST(FullSlide, AnyKeyClosesIt) {
 
 TEST(FullSlide, ShowsTheSecondPictureWhenShownTwice) {
     TFullSlide slide;
-    const auto red = Filled(4, 4, Qt::red), green = Filled(4, 4, Qt::green);
+    const auto red = SolidPicture(4, 4, 0xFF0000), green = SolidPicture(4, 4, 0x00FF00);
     ShowAndClose(slide, red.get(), [&] { Click(slide); });
     const QImage shot = ShowAndClose(slide, green.get(), [&] { Click(slide); });
     EXPECT_EQ(Shown(shot, shot.width() / 2, shot.height() / 2), QColor(Qt::green));
@@ -93,7 +94,7 @@ TEST(FullSlide, ASmallPictureShowsCentredOnBlackAndALargeOneScaledDown) {
     TFullSlide slide;
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     // A small picture at natural size, in the middle.
-    QImage shot = ShowAndClose(slide, Filled(10, 6, Qt::red).get(), [&] { Click(slide); });
+    QImage shot = ShowAndClose(slide, SolidPicture(10, 6, 0xFF0000).get(), [&] { Click(slide); });
     const QPoint small((screen.width() - 10) / 2, (screen.height() - 6) / 2);
     EXPECT_EQ(Shown(shot, small.x(), small.y()), QColor(Qt::red));
     EXPECT_EQ(Shown(shot, small.x() + 9, small.y() + 5), QColor(Qt::red));
@@ -102,7 +103,7 @@ TEST(FullSlide, ASmallPictureShowsCentredOnBlackAndALargeOneScaledDown) {
     EXPECT_EQ(Shown(shot, small.x(), small.y() + 6), QColor(Qt::black));
 
     // Twice the screen's width and as high: half the screen's height, across its whole width.
-    shot = ShowAndClose(slide, Filled(2 * screen.width(), screen.height(), Qt::green).get(),
+    shot = ShowAndClose(slide, SolidPicture(2 * screen.width(), screen.height(), 0x00FF00).get(),
                         [&] { Click(slide); });
     EXPECT_EQ(Shown(shot, 0, screen.height() / 2), QColor(Qt::green));
     EXPECT_EQ(Shown(shot, screen.width() - 1, screen.height() / 2), QColor(Qt::green));

@@ -5,8 +5,10 @@
 
 #include "converter/multi_image.h"
 
-#include "tests/app/answering_dialogs.h"
+#include "tests/converter/failing_allocation.h"
 #include "tests/converter/pictures.h"
+#include "tests/support/answering_dialogs.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_data.h"
 
@@ -22,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ namespace pixmerge {
 namespace {
 
 using test::ColourAt;
-using test::Filled;
 using test::Shown;
+using test::SolidPicture;
 
 const QColor kBackground(0, 0, 255);
 
@@ -159,7 +160,7 @@ TEST(MultiImage, ReadsFilesOtherProgramsWrote) {
 TEST(MultiImage, AMissingFileOrAnEmptyNameEmptiesWithoutAMessage) {
     test::ScratchFolder folder;
     const std::string path = folder.File("red.bmp");
-    SaveImageFile(path, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
+    SaveImageFile(path, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
     TAnsweringDialogs dialogs;
     TDialogsOverride answering(dialogs);
     for (const QString& name : {Q(folder.File("missing.jpg")), QString()}) {
@@ -175,7 +176,7 @@ TEST(MultiImage, AMissingFileOrAnEmptyNameEmptiesWithoutAMessage) {
 TEST(MultiImage, LoadImageNameReadsAtOnceAndReportsItsProgress) {
     test::ScratchFolder folder;
     const std::string good = folder.File("Red.BMP");
-    SaveImageFile(good, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
+    SaveImageFile(good, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
     const std::string broken = BrokenPng(folder);
     struct TCase {
         std::string path;
@@ -199,16 +200,25 @@ TEST(MultiImage, LoadImageNameReadsAtOnceAndReportsItsProgress) {
     }
 }
 
+// Memory that runs out in the viewer's own work, once the codec has read the picture: a listener of
+// the progress may not throw, so it only records, and at the end of the read makes the next allocation,
+// the viewer's as it takes the picture, fail.
 TEST(MultiImage, AnErrorOtherThanTheCodecsGetsTheUnexpectedErrorMessage) {
     test::ScratchFolder folder;
     const std::string path = folder.File("red.bmp");
-    SaveImageFile(path, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
+    SaveImageFile(path, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
     TAnsweringDialogs dialogs;
     TDialogsOverride answering(dialogs);
     TPMultiImage image;
-    QObject::connect(&image, &TPMultiImage::progress,
-                     [](int, const QString&) { throw std::logic_error("bug"); });
+    std::vector<int> told;
+    QObject::connect(&image, &TPMultiImage::progress, [&](int percent, const QString&) {
+        told.push_back(percent);
+        if (percent == 100) test::FailNextAllocation();
+    });
     EXPECT_FALSE(image.LoadImageName(Q(path)));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), 100) << "the codec read the whole picture";
+    EXPECT_TRUE(image.Picture().Empty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(
         dialogs.messages[0].text,
@@ -219,7 +229,7 @@ TEST(MultiImage, AnErrorOtherThanTheCodecsGetsTheUnexpectedErrorMessage) {
 TEST(MultiImage, ABrokenFileShowsTheCodecsMessageAndEmpties) {
     test::ScratchFolder folder;
     const std::string good = folder.File("red.bmp");
-    SaveImageFile(good, TImageFileFormat::Bmp, *Filled(3, 3, Qt::red), {});
+    SaveImageFile(good, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
     const std::string broken = BrokenPng(folder);
     TAnsweringDialogs dialogs;
     TDialogsOverride answering(dialogs);
@@ -239,9 +249,9 @@ TEST(MultiImage, ABrokenFileShowsTheCodecsMessageAndEmpties) {
 TEST(MultiImage, ANewerNameOrPictureSupersedesAPendingDecode) {
     test::ScratchFolder folder;
     const std::string red = folder.File("red.png"), green = folder.File("green.png");
-    SaveImageFile(red, TImageFileFormat::Png, *Filled(300, 200, Qt::red), {});
-    SaveImageFile(green, TImageFileFormat::Png, *Filled(4, 4, Qt::green), {});
-    const auto blue = Filled(5, 5, Qt::blue);
+    SaveImageFile(red, TImageFileFormat::Png, *SolidPicture(300, 200, 0xFF0000), {});
+    SaveImageFile(green, TImageFileFormat::Png, *SolidPicture(4, 4, 0x00FF00), {});
+    const auto blue = SolidPicture(5, 5, 0x0000FF);
 
     TPMultiImage image;
     image.SetImageName(Q(red));
@@ -259,7 +269,7 @@ TEST(MultiImage, ANewerNameOrPictureSupersedesAPendingDecode) {
 TEST(MultiImage, ShowsTheDecodedPictureWhenTheDecodeEnds) {
     test::ScratchFolder folder;
     const std::string path = folder.File("green.jpg");
-    SaveImageFile(path, TImageFileFormat::Jpeg, *Filled(16, 16, Qt::green), {});
+    SaveImageFile(path, TImageFileFormat::Jpeg, *SolidPicture(16, 16, 0x00FF00), {});
     TPMultiImage image;
     image.SetColor(kBackground);
     image.resize(20, 20);
@@ -270,7 +280,7 @@ TEST(MultiImage, ShowsTheDecodedPictureWhenTheDecodeEnds) {
 }
 
 TEST(MultiImage, AssigningCopiesThePictureAndNullEmpties) {
-    auto red = Filled(3, 2, Qt::red);
+    auto red = SolidPicture(3, 2, 0xFF0000);
     TPMultiImage image;
     image.SetPicture(red.get());
     red->SetSize(1, 1);
@@ -340,7 +350,7 @@ TEST(MultiImage, AFailedSaveShowsTheCodecsMessageAndReturnsFalse) {
     TDialogsOverride answering(dialogs);
     TPMultiImage image;
     const std::string noFolder = folder.File("no-such-folder/out.png");
-    image.SetPicture(Filled(2, 2, Qt::red).get());
+    image.SetPicture(SolidPicture(2, 2, 0xFF0000).get());
     EXPECT_FALSE(image.SaveAs(TImageFileFormat::Png, Q(noFolder)));
     image.SetPicture(nullptr);
     EXPECT_FALSE(image.SaveAs(TImageFileFormat::Png, Q(folder.File("empty.png"))));
@@ -389,7 +399,7 @@ TEST(MultiImage, PaintsThePictureInEachDisplayMode) {
              i.SetStretchRatio(true);
              i.SetCenter(true);
          },
-         Filled(20, 10, Qt::red),
+         SolidPicture(20, 10, 0xFF0000),
          {{5, 1, bg}, {0, 2, Qt::red}, {9, 6, Qt::red}, {5, 7, bg}}},
     };
     for (Case& c : cases) {

@@ -1,7 +1,8 @@
 #pragma once
-// Tiny 24-bit pictures for the viewer tests, and the colours a grab shows.
+// The viewer tests' pictures drawn in Qt colours, and the colours a grab shows.
 
 #include "engine/bitmap.h"
+#include "tests/support/pictures.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,23 +14,7 @@ namespace pixmerge::test {
 
 inline std::unique_ptr<TBitmap> Picture(int width, int height,
                                         const std::function<QColor(int, int)>& colourAt) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->SetPixelFormat(TPixelFormat::pf24bit);
-    picture->SetSize(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* pixel = picture->ScanLine(y);
-        for (int x = 0; x < width; ++x, pixel += 3) {
-            const QColor colour = colourAt(x, y);
-            pixel[0] = std::uint8_t(colour.blue());
-            pixel[1] = std::uint8_t(colour.green());
-            pixel[2] = std::uint8_t(colour.red());
-        }
-    }
-    return picture;
-}
-
-inline std::unique_ptr<TBitmap> Filled(int width, int height, QColor colour) {
-    return Picture(width, height, [colour](int, int) { return colour; });
+    return PaintedPicture(width, height, [&](int x, int y) { return colourAt(x, y).rgb() & 0xFFFFFFu; });
 }
 
 inline QColor ColourAt(const TBitmap& picture, int x, int y) {

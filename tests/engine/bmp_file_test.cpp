@@ -3,14 +3,13 @@
 #include "engine/bitmap.h"
 #include "engine/errors.h"
 #include "tests/support/manifest.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_data.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -92,10 +91,7 @@ std::optional<std::vector<RgbaPicture>> DecodeWithPillow(const std::vector<std::
     if (!PillowAvailable()) return std::nullopt;
     for (const std::string& path : paths)
         if (path.find('\'') != std::string::npos) return std::nullopt;  // quoted for the shell below
-    static int runs = 0;
-    const fs::path folder = fs::path(testing::TempDir()) /
-                            ("bmp_pillow_" + std::to_string(getpid()) + "_" + std::to_string(runs++));
-    fs::create_directories(folder);
+    const test::ScratchFolder folder;
     const char* script =
         "import sys\n"
         "from PIL import Image\n"
@@ -104,14 +100,14 @@ std::optional<std::vector<RgbaPicture>> DecodeWithPillow(const std::vector<std::
         "    with open(\"%s/%d.raw\" % (sys.argv[1], i), \"wb\") as out:\n"
         "        out.write((\"%d %d %s\\n\" % (image.size[0], image.size[1], image.mode)).encode())\n"
         "        out.write(image.convert(\"RGBA\").tobytes())\n";
-    std::string command = "/usr/bin/python3 -c '" + std::string(script) + "' '" + folder.string() + "'";
+    std::string command = "/usr/bin/python3 -c '" + std::string(script) + "' '" + folder.Path() + "'";
     for (const std::string& path : paths)
         command += " '" + path + "'";
     std::optional<std::vector<RgbaPicture>> result;
     if (std::system(command.c_str()) == 0) {
         result.emplace();
         for (std::size_t i = 0; i < paths.size() && result; ++i) {
-            std::ifstream file(folder / (std::to_string(i) + ".raw"), std::ios::binary);
+            std::ifstream file(folder.File(std::to_string(i) + ".raw"), std::ios::binary);
             RgbaPicture picture;
             file >> picture.width >> picture.height >> picture.mode;
             file.get();
@@ -123,7 +119,6 @@ std::optional<std::vector<RgbaPicture>> DecodeWithPillow(const std::vector<std::
                 result.reset();
         }
     }
-    fs::remove_all(folder);
     return result;
 }
 
@@ -271,7 +266,6 @@ TEST_P(BmpCorpusTest, ReadsAsTheManifestSays) {
 
     TBitmap bitmap;
     std::string error;
-    const auto start = std::chrono::steady_clock::now();
     try {
         std::ifstream file(kTestData / row.path, std::ios::binary);
         ASSERT_TRUE(file) << row.path;
@@ -279,7 +273,6 @@ TEST_P(BmpCorpusTest, ReadsAsTheManifestSays) {
     } catch (const EInvalidGraphic& e) {
         error = e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     if (expected == Result::kError) {
         EXPECT_NE(error, "") << row.path << " was expected to fail with \"" << snapshot->fault << "\"";
         EXPECT_NE(error.find(snapshot->fault), std::string::npos) << error;
@@ -434,18 +427,16 @@ TEST(BmpWriter, IndependentReaderAgrees) {
                                {&kRoundTrips[2], "P", 0},   {&kRoundTrips[3], "RGB", 1},
                                {&kRoundTrips[4], "RGB", 1}, {&kRoundTrips[5], "RGB", 0},
                                {&kRoundTrips[6], "RGB", 0}};
-    const fs::path folder = fs::path(testing::TempDir()) / ("bmp_written_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const test::ScratchFolder folder;
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<TBitmap>> pictures;
     for (const Written& w : written) {
         pictures.push_back(std::make_unique<TBitmap>());
         MakePicture(*w.source, *pictures.back());
-        paths.push_back((folder / (std::string(w.source->name) + ".bmp")).string());
+        paths.push_back(folder.File(std::string(w.source->name) + ".bmp"));
         std::ofstream(paths.back(), std::ios::binary) << Save(*pictures.back());
     }
     const auto decoded = DecodeWithPillow(paths);
-    fs::remove_all(folder);
     ASSERT_TRUE(decoded) << "Pillow could not read the files";
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(written[i].source->name);

@@ -1,5 +1,7 @@
 #include "engine/stop_cleanup.h"
 
+#include "engine/errors.h"
+#include "engine/file_io.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +44,7 @@ TEST(StopCleanupTest, StoppedProgramLeavesNoFilesAndNoChildren) {
             Touch(folder + "/a");
             Touch(folder + "/b");
             Touch(kept);
+            KilledWhenStopped groupGuard;
             const pid_t sleeper = fork();
             if (sleeper == 0) {
                 setpgid(0, 0);
@@ -46,9 +52,9 @@ TEST(StopCleanupTest, StoppedProgramLeavesNoFilesAndNoChildren) {
                 _exit(127);
             }
             setpgid(sleeper, sleeper);
+            groupGuard.Cover(sleeper);
             const RemovedWhenStopped fileGuard(file);
             const RemovedWhenStopped folderGuard(folder, RemovedWhenStopped::Kind::Folder);
-            const KilledWhenStopped groupGuard(sleeper);
             {
                 const RemovedWhenStopped released(kept);  // no longer registered when the stop comes
             }
@@ -82,6 +88,62 @@ TEST(StopCleanupTest, StoppedProgramLeavesNoFilesAndNoChildren) {
         }
         EXPECT_TRUE(ended);
     }
+}
+
+// Whether the call is refused with EOutOfResources saying what a stop could not do.
+template <typename Call>
+::testing::AssertionResult RefusedWithReason(Call call, const std::string& reason) {
+    try {
+        call();
+    } catch (const EOutOfResources& error) {
+        if (std::string(error.what()).find(reason) != std::string::npos) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the message is: " << error.what();
+    }
+    return ::testing::AssertionFailure() << "nothing was refused";
+}
+
+// A path is registered up to the longest a slot holds; a longer one is refused, not left uncovered.
+TEST(StopCleanupTest, RefusesAPathLongerThanASlot) {
+    const std::string longest(kStopCleanupLongestPath, 'a');
+    EXPECT_NO_THROW(RemovedWhenStopped{longest});
+    EXPECT_TRUE(RefusedWithReason([&] { RemovedWhenStopped{longest + "a"}; },
+                                  "could not be removed if the program were stopped"));
+}
+
+// When every slot is taken the next registration is refused; a slot given back can be taken again.
+TEST(StopCleanupTest, RefusesARegistrationWhenEverySlotIsTaken) {
+    std::vector<std::unique_ptr<RemovedWhenStopped>> files;
+    std::vector<std::unique_ptr<KilledWhenStopped>> groups;
+    for (int i = 0; i < kStopCleanupSlots; ++i) {
+        files.push_back(std::make_unique<RemovedWhenStopped>("/nonexistent/" + std::to_string(i)));
+        groups.push_back(std::make_unique<KilledWhenStopped>());
+    }
+    EXPECT_TRUE(RefusedWithReason([] { RemovedWhenStopped{"/nonexistent/one more"}; },
+                                  "could not be removed if the program were stopped"));
+    EXPECT_TRUE(
+        RefusedWithReason([] { KilledWhenStopped{}; }, "could not be ended if the program were stopped"));
+    files.pop_back();
+    groups.pop_back();
+    EXPECT_NO_THROW(RemovedWhenStopped{"/nonexistent/one more"});
+    EXPECT_NO_THROW(KilledWhenStopped{});
+}
+
+// A file that a stop could not remove is not made: the write fails with the reason and leaves the old file.
+TEST(StopCleanupTest, AWriteWithoutASlotMakesNoFile) {
+    const test::ScratchFolder scratch;
+    const std::string path = scratch.File("kept.bmp");
+    Touch(path);
+    std::vector<std::unique_ptr<RemovedWhenStopped>> taken;
+    for (int i = 0; i < kStopCleanupSlots; ++i)
+        taken.push_back(std::make_unique<RemovedWhenStopped>("/nonexistent/" + std::to_string(i)));
+    bool written = false;
+    EXPECT_TRUE(RefusedWithReason(
+        [&] { WriteFileReplacing(path, [&](std::ostream& out) { written = bool(out << "new"); }); },
+        "could not be removed if the program were stopped"));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"kept.bmp"});
+    std::ifstream kept(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPalette>
@@ -198,11 +197,3 @@ INSTANTIATE_TEST_SUITE_P(Table, ImagerStyleTest, testing::ValuesIn(kStyles));
 
 }  // namespace
 }  // namespace pixmerge
-
-int main(int argc, char** argv) {
-    // Listing the tests at build time happens without a display too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

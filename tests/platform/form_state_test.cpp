@@ -6,6 +6,8 @@
 #include "platform/profile_file.h"
 
 #include "tests/support/file_watch.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/suite_application.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace pixmerge {
@@ -29,15 +32,13 @@ protected:
     // An application of their own, which the other tests of this program expect none of, on two screens:
     // the primary one at 0,0 of 800 by 600, and one of 640 by 480 at 800,100, to its right and lower.
     static void SetUpTestSuite() {
-        static int argc = 3;
-        static char name[] = "platform_tests";
-        static char platform[] = "-platform";
-        static char screens[] = "offscreen:configfile=" PIXMERGE_PLATFORM_FIXTURES "/two-screens.json";
-        static char* argv[] = {name, platform, screens, nullptr};
-        application = new QApplication(argc, argv);
+        test::TScopedEnvironment screens;
+        screens.Set("QT_QPA_PLATFORM",
+                    "offscreen:configfile=" PIXMERGE_PLATFORM_FIXTURES "/two-screens.json");
+        application = test::SuiteApplication();
     }
 
-    static void TearDownTestSuite() { delete application; }
+    static void TearDownTestSuite() { application.reset(); }
 
     MainWindowStateTest() {
         form.setFixedSize(300, 200);
@@ -74,7 +75,7 @@ protected:
         bool operator==(const TSeen&) const = default;
     };
 
-    static inline QApplication* application = nullptr;
+    static inline std::unique_ptr<QApplication> application;
     QTemporaryDir dir;
     QString file = dir.filePath("QEV Pixmerge.ini");
     QWidget form;

@@ -3,10 +3,11 @@
 
 #include "platform/url_opener.h"
 
+#include "tests/support/suite_application.h"
+
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -41,14 +42,8 @@ public slots:
 
 TEST(UrlOpener, OpensOnlyWhereTheDesktopHasAHandlerForTheScheme) {
     // Qt's URL services need an application; the test program may already have one.
-    int argc = 1;
-    char name[] = "url_opener_test";
-    char* argv[] = {name};
-    std::unique_ptr<QGuiApplication> application;
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    std::unique_ptr<QApplication> application;
+    if (!QCoreApplication::instance()) application = test::SuiteApplication();
     TUrlRecorder recorder;
     for (const char* scheme : {"https", "mailto"})
         QDesktopServices::setUrlHandler(scheme, &recorder, "Open");

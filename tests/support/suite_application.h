@@ -3,6 +3,8 @@
 // SetUpTestSuite and dropped in TearDownTestSuite. It runs on Qt's offscreen platform unless the
 // environment names another.
 
+#include "tests/support/offscreen_platform.h"
+
 #include <QApplication>
 
 #include <memory>
@@ -10,7 +12,7 @@
 namespace pixmerge::test {
 
 inline std::unique_ptr<QApplication> SuiteApplication() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreenPlatform();
     // QApplication keeps argc and argv for its lifetime.
     static int argc = 1;
     static char name[] = "tests";

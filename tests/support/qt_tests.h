@@ -1,6 +1,9 @@
-// The widget tests need one QApplication, on Qt's offscreen platform, and
-// settings and wallpaper folders of their own, away from the user's and
-// emptied before each test, since windows keep their settings when they close.
+#pragma once
+// The entry of a Qt test program: one application object, on Qt's offscreen platform unless the
+// environment names another, and settings and data folders of the program's own, away from the user's
+// and emptied before each test, since windows keep their settings when they close.
+
+#include "tests/support/offscreen_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-namespace {
+namespace pixmerge::test {
 
 class TFreshFolders : public testing::EmptyTestEventListener {
 public:
@@ -23,16 +26,18 @@ private:
     const QTemporaryDir& home_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the program's tests with an application object of the given class.
+template <typename Application = QApplication>
+int RunQtTests(int argc, char** argv) {
     // Listing the tests at build time happens without a display too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
+    PreferOffscreenPlatform();
+    const QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TFreshFolders(home));
-    QApplication app(argc, argv);
+    Application application(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+}  // namespace pixmerge::test
