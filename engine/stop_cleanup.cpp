@@ -33,7 +33,7 @@ struct DirectoryEntry {
     off64_t next;
     unsigned short length;
     unsigned char type;
-    char name[];
+    char name[256];  // NAME_MAX + 1, as glibc declares it; a record holds only its own name
 };
 
 // Unlinks the files directly in the folder, then the folder; raw calls only.
