@@ -140,8 +140,9 @@ void TPicture::Assign(const TPersistent* source) {
 }
 
 void TPicture::AssignTo(TPersistent& dest) const {
-    if (graphic_ && typeid(*graphic_) == typeid(dest))
-        dest.Assign(graphic_.get());
+    const TGraphic* held = graphic_.get();
+    if (held && typeid(*held) == typeid(dest))
+        dest.Assign(held);
     else
         TPersistent::AssignTo(dest);
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the source layout, builds, and runs the whole test
+# Installs what is missing, checks the source layout and the floors, builds, and runs the whole test
 # suite; then builds the Qt-free libraries again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs their tests there. Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/check-format.sh"
+python3 "$top/scripts/check-layers.py"
 
 bash "$top/scripts/build.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure --timeout 300 -j "$(nproc)"
