@@ -20,8 +20,7 @@ void Configure(benchmark::internal::Benchmark* b) {
 
 std::string PhotoFile() {
     static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "pixmerge-bench-photo.bmp").string();
+        std::string file = (std::filesystem::temp_directory_path() / "pixmerge-bench-photo.bmp").string();
         TfcBitmap photo;
         FillPhoto(photo, kPhotoWidth, kPhotoHeight);
         photo.SaveToFile(file);
