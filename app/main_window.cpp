@@ -498,7 +498,7 @@ void TQEV_Pixmerge_Main::BlendImages() {
 }
 
 std::optional<QString> TQEV_Pixmerge_Main::ChoosePictureFile() {
-    const auto path =
+    auto path =
         Dialogs().ChooseFileToOpen("Open Bitmap File", OpenPictureFilter(), dlgOpenImage_, PicturePreview);
     if (path) dlgOpenImage_ = PlaceOf(*path);
     return path;

@@ -81,7 +81,7 @@ BENCHMARK_CAPTURE(Decode, Jpeg, &PhotoFiles::Jpeg)->Apply(Configure);
 BENCHMARK_CAPTURE(Decode, Png, &PhotoFiles::Png)->Apply(Configure);
 BENCHMARK_CAPTURE(Decode, TiffLzw, &PhotoFiles::Tiff)->Apply(Configure);
 
-void Encode(benchmark::State& state, TImageFileFormat format, TSaveOptions options, const char* name) {
+void Encode(benchmark::State& state, TImageFileFormat format, const TSaveOptions& options, const char* name) {
     const PhotoFiles& files = PhotoFiles::Get();
     const std::string path = files.Out(name);
     for (auto _ : state)

@@ -40,13 +40,13 @@ OptionKind IntegerSetting(std::string help, void (TfcBitmapOptions::*setter)(int
     return {true, std::move(help),
             [=](BlendRequest& request, const std::string& option, const std::string& value) {
                 const int number = ParseInteger(option, value, low, high);
-                request.settings.push_back([=](TfcBitmapOptions& o) { (o.*setter)(number); });
+                request.settings.emplace_back([=](TfcBitmapOptions& o) { (o.*setter)(number); });
             }};
 }
 
 OptionKind SwitchSetting(std::string help, void (TfcBitmapOptions::*setter)(bool)) {
     return {false, std::move(help), [=](BlendRequest& request, const std::string&, const std::string&) {
-                request.settings.push_back([=](TfcBitmapOptions& o) { (o.*setter)(true); });
+                request.settings.emplace_back([=](TfcBitmapOptions& o) { (o.*setter)(true); });
             }};
 }
 
@@ -59,7 +59,7 @@ const CommandOptions<BlendRequest>& Options() {
          {true, "--amount N             blend amount 0..255",
           [](BlendRequest& r, const std::string& o, const std::string& v) {
               const auto amount = std::uint8_t(ParseInteger(o, v, 0, 255));
-              r.settings.push_back(
+              r.settings.emplace_back(
                   [=](TfcBitmapOptions& options) { options.AlphaBlend().SetAmount(amount); });
           }}},
         {"--transparent-overlay",
@@ -75,13 +75,13 @@ const CommandOptions<BlendRequest>& Options() {
          {true, "--color RRGGBB         colorize",
           [](BlendRequest& r, const std::string& o, const std::string& v) {
               const TColor color = ParseColor(o, v);
-              r.settings.push_back([=](TfcBitmapOptions& options) { options.SetColor(color); });
+              r.settings.emplace_back([=](TfcBitmapOptions& options) { options.SetColor(color); });
           }}},
         {"--tint",
          {true, "--tint RRGGBB          tint with half this colour",
           [](BlendRequest& r, const std::string& o, const std::string& v) {
               const TColor color = ParseColor(o, v);
-              r.settings.push_back([=](TfcBitmapOptions& options) { options.SetTintColor(color); });
+              r.settings.emplace_back([=](TfcBitmapOptions& options) { options.SetTintColor(color); });
           }}},
         {"--sponge",
          IntegerSetting("--sponge N             sponge", &TfcBitmapOptions::SetSponge, 0, kMaxAmount)},
@@ -100,7 +100,7 @@ const CommandOptions<BlendRequest>& Options() {
           [](BlendRequest& r, const std::string& o, const std::string& v) {
               if (v != "h" && v != "v" && v != "hv") throw UsageError(o + ": takes h, v or hv");
               const bool h = v.find('h') != std::string::npos, vertical = v.find('v') != std::string::npos;
-              r.settings.push_back([=](TfcBitmapOptions& options) {
+              r.settings.emplace_back([=](TfcBitmapOptions& options) {
                   options.SetHorizontallyFlipped(h);
                   options.SetVerticallyFlipped(vertical);
               });
@@ -115,7 +115,7 @@ const CommandOptions<BlendRequest>& Options() {
               const int yDiv = ParseInteger(o, parts[1], -kMaxAmount, kMaxAmount);
               const int ratio = ParseInteger(o, parts[2], -kMaxAmount, kMaxAmount);
               const bool wrap = parts.size() == 4;
-              r.settings.push_back([=](TfcBitmapOptions& options) {
+              r.settings.emplace_back([=](TfcBitmapOptions& options) {
                   options.Wave().SetXDiv(xDiv);
                   options.Wave().SetYDiv(yDiv);
                   options.Wave().SetRatio(ratio);
@@ -131,7 +131,7 @@ const CommandOptions<BlendRequest>& Options() {
               const int angle = ParseInteger(o, parts[0], -kMaxAmount, kMaxAmount);
               const int cx = parts.size() == 3 ? ParseInteger(o, parts[1], -kMaxAmount, kMaxAmount) : -1;
               const int cy = parts.size() == 3 ? ParseInteger(o, parts[2], -kMaxAmount, kMaxAmount) : -1;
-              r.settings.push_back([=](TfcBitmapOptions& options) {
+              r.settings.emplace_back([=](TfcBitmapOptions& options) {
                   options.Rotation().SetAngle(angle);
                   options.Rotation().SetCenterX(cx);
                   options.Rotation().SetCenterY(cy);

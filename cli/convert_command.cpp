@@ -260,8 +260,8 @@ int RunConvert(const std::vector<std::string>& args) {
     ConvertReport report(request.inputs.size(), isatty(STDERR_FILENO) != 0);
     // Nested parallel loops of the codecs stay on their thread when there are several jobs.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(request.jobs)
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        RunJob(request, jobs[i], report);
+    for (const OutputJob& job : jobs)
+        RunJob(request, job, report);
     report.Summarize();
     return report.Failures() == 0 ? 0 : 1;
 }

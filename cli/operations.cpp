@@ -194,7 +194,7 @@ const std::map<std::string, OperationKind>& Kinds() {
           "size",
           [](const Arguments& args) {
               args.ExpectCount(2, 4);
-              const std::string file = args.At(0);
+              const std::string& file = args.At(0);
               const int amount = args.Integer(1, 0, 255);
               bool transparent = false, smooth = false;
               for (std::size_t i = 2; i < args.Count(); ++i) {

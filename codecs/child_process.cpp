@@ -60,6 +60,7 @@ std::optional<std::string> FindProgram(const std::string& name) {
 
 std::vector<char*> CStrings(const std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (const std::string& text : strings)
         pointers.push_back(const_cast<char*>(text.c_str()));
     pointers.push_back(nullptr);

@@ -88,6 +88,7 @@ void ReduceToTable(const TBitmap& source, TPixelFormat format, const std::vector
     const int width = source.Width(), height = source.Height();
     StartPalettePicture(result, format, table, width, height);
     std::vector<TColor> colors;
+    colors.reserve(table.size());
     for (const TRGBQuad& entry : table)
         colors.push_back(RGB(entry.Red, entry.Green, entry.Blue));
     if (!dither) {

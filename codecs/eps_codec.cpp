@@ -165,7 +165,7 @@ std::string FirstLineOf(const std::string& output) {
     std::size_t start = 0;
     while (start < output.size()) {
         const std::size_t end = std::min(output.find('\n', start), output.size());
-        const std::string line = output.substr(start, end - start);
+        std::string line = output.substr(start, end - start);
         if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
         start = end + 1;
     }

@@ -212,7 +212,7 @@ void TDirectoryListBox::Fill() {
     SortByName(subfolders);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const QString& name : subfolders)
-        add(closed, name, QDir(m_directory).filePath(name), parts.size() + 1);
+        add(closed, name, QDir(m_directory).filePath(name), int(parts.size()) + 1);
 }
 
 // --- TFileMask ---

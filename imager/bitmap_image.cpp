@@ -10,7 +10,7 @@ bool LoadFromImage(const QImage& image, TfcBitmap& bitmap) {
     bitmap.SetSize(pixels.width(), pixels.height());
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(bitmap.Bits() + std::ptrdiff_t(y) * bitmap.BytesPerRow(), pixels.constScanLine(y),
-                    std::size_t(3 * pixels.width()));
+                    3 * std::size_t(pixels.width()));
     return true;
 }
 

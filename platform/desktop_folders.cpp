@@ -30,7 +30,7 @@ QString ReadWindowsFolder() {
     TRegistryStore RegistryStore_SystemWinDir(TRegistryRoot::HKEY_LOCAL_MACHINE,
                                               "Software\\Microsoft\\Windows\\CurrentVersion");
     RegistryStore_SystemWinDir.Open();
-    const QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
+    QString folder = RegistryStore_SystemWinDir.ReadString("Setup", "WinDir", UserWallpaperFolder());
     RegistryStore_SystemWinDir.Close();
     return folder;
 }

@@ -5,6 +5,9 @@ Every quoted include in the source folders is resolved to a file of the tree
 and checked against the table below; a Qt-free part includes no <Q...> header.
 tests/ and bench/ may use anything. A violation is reported as file:line with
 the rule it breaks.
+
+With --list-qt-free it prints the source files of the Qt-free parts instead
+(scripts/check-tidy.sh runs clang-tidy over them).
 """
 import fnmatch
 import os
@@ -99,20 +102,29 @@ def unlisted_folders(top):
             if os.path.isfile(os.path.join(top, name, "CMakeLists.txt")) and name not in known]
 
 
+def source_files(top):
+    for folder in source_folders():
+        for directory, _, files in sorted(os.walk(os.path.join(top, folder))):
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(directory, name), top)
+
+
 def main():
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     rules = {layer[0]: layer for layer in LAYERS}
     unknown = {used for layer in LAYERS for used in layer[3]} - rules.keys()
     if unknown:
         sys.exit(f"scripts/check-layers.py: the floors name unknown parts: {', '.join(sorted(unknown))}")
+    if sys.argv[1:] == ["--list-qt-free"]:
+        for path in source_files(top):
+            if path.endswith(".cpp") and not rules[part_of(path)][2]:
+                print(path)
+        return 0
     errors = [f"{name}/: a source folder missing from the floors in scripts/check-layers.py"
               for name in unlisted_folders(top)]
-    for folder in source_folders():
-        for directory, _, files in sorted(os.walk(os.path.join(top, folder))):
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    path = os.path.relpath(os.path.join(directory, name), top)
-                    errors += check_file(top, path, rules)
+    for path in source_files(top):
+        errors += check_file(top, path, rules)
     for error in errors:
         print(error, file=sys.stderr)
     return 1 if errors else 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the source layout and the floors, builds, and runs the whole test
-# suite; then builds the Qt-free libraries again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs their tests there. Exits non-zero on any failure.
+# Installs what is missing, checks the source layout and the floors, builds (warnings are
+# errors), runs clang-tidy over the Qt-free code and the whole test suite; then builds the
+# Qt-free libraries again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# their tests there. Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
@@ -9,6 +10,7 @@ bash "$top/scripts/check-format.sh"
 python3 "$top/scripts/check-layers.py"
 
 bash "$top/scripts/build.sh" "$top/build"
+bash "$top/scripts/check-tidy.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure --timeout 300 -j "$(nproc)"
 
 cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -27,7 +27,7 @@ QLabel* StepGuide(QWidget* parent, const char* textName, const char* arrowName, 
     const Qt::Alignment arrowSide = side == TArrowSide::Left ? Qt::AlignLeft : Qt::AlignRight;
     const Qt::Alignment textSide = side == TArrowSide::Left ? Qt::AlignRight : Qt::AlignLeft;
     // Aqua on yellow, with a navy edge that keeps it legible.
-    const auto guideLabel = [parent](const char* name, const QString& caption, QFont font, QRect place,
+    const auto guideLabel = [parent](const char* name, const QString& caption, const QFont& font, QRect place,
                                      Qt::Alignment alignment) {
         auto* label = new QLabel(caption, parent);
         label->setObjectName(name);

@@ -51,7 +51,7 @@ namespace {
 bool SamePixels(const TfcBitmap& a, const TfcBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(3 * a.Width())) != 0) return false;
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), 3 * std::size_t(a.Width())) != 0) return false;
     return true;
 }
 

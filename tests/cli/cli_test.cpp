@@ -62,7 +62,7 @@ protected:
             std::ifstream in(path);
             return std::string(std::istreambuf_iterator<char>(in), {});
         };
-        const Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(err), read(out)};
+        Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(err), read(out)};
         fs::remove(err);
         fs::remove(out);
         return result;
@@ -75,7 +75,7 @@ protected:
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 bitmap.ScanLine(y)[x] = MakePixel(std::uint8_t(10 * x), std::uint8_t(50 * y), 7);
-        const std::string path = Path("in.bmp");
+        std::string path = Path("in.bmp");
         bitmap.SaveToFile(path);
         return path;
     }

@@ -132,7 +132,7 @@ inline std::string AsTestName(std::string path) {
 
 }  // namespace pixmerge::codec_test
 
-#define SKIP_WITHOUT_PROGRAM(name)                                                                   \
-    do {                                                                                             \
-        if (!::pixmerge::codec_test::HaveProgram(name)) GTEST_SKIP() << name << " is not installed"; \
+#define SKIP_WITHOUT_PROGRAM(name)                                                                     \
+    do {                                                                                               \
+        if (!::pixmerge::codec_test::HaveProgram(name)) GTEST_SKIP() << (name) << " is not installed"; \
     } while (false)

@@ -165,7 +165,7 @@ TEST(Reduction, DitheringKeepsTheAverageBrightness) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             white += PixelAt(result, x, y) == 0xFFFFFF;
-    EXPECT_NEAR(white, 64 * 64 / 4, 64 * 64 / 50);
+    EXPECT_NEAR(white, 64 * 64 / 4.0, 64 * 64 / 50.0);
 }
 
 TEST(Reduction, GreyIsTheWeightedBrightness) {

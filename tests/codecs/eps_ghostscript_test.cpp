@@ -127,7 +127,7 @@ protected:
 
     // A shell script run as Ghostscript.
     std::string FakeGhostscript(const std::string& commands) const {
-        const std::string path = folder_.File("gs");
+        std::string path = folder_.File("gs");
         WriteText(path, "#!/bin/sh\n" + commands);
         fs::permissions(path, fs::perms::owner_all);
         return path;

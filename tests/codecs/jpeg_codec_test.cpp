@@ -297,11 +297,11 @@ TEST_P(JpegCorpus, DecodesAsPillowDoes) {
     std::unique_ptr<TBitmap> expected;
     if (c.exifTurned) {
         const std::string turned = folder.File("turned.bmp");
-        const codec_test::ProgramResult pillow = RunProgram(
-            {kPillowPython, "-c",
-             "import sys\nfrom PIL import Image, ImageOps\n"
-             "ImageOps.exif_transpose(Image.open(sys.argv[1])).convert('RGB').save(sys.argv[2], 'BMP')",
-             path, turned});
+        const char* const turnAsExifSays =
+            "import sys\nfrom PIL import Image, ImageOps\n"
+            "ImageOps.exif_transpose(Image.open(sys.argv[1])).convert('RGB').save(sys.argv[2], 'BMP')";
+        const codec_test::ProgramResult pillow =
+            RunProgram({kPillowPython, "-c", turnAsExifSays, path, turned});
         ASSERT_EQ(pillow.exitStatus, 0) << pillow.output;
         expected = LoadImageFile(turned, TrueColorLoad());
     } else {

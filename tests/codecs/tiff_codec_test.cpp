@@ -465,11 +465,9 @@ TEST(TiffCorpus, ScalesTwelveBitGrey) {
     ScratchFolder folder;
     const std::string path = CorpusFile("pillow/12bit.cropped.tif");
     const std::string raw = folder.File("samples.raw");
-    const codec_test::ProgramResult result =
-        RunProgram({kPillowPython, "-c",
-                    "import sys\nfrom PIL import Image\nopen(sys.argv[2], "
-                    "'wb').write(Image.open(sys.argv[1]).tobytes())",
-                    path, raw});
+    const char* const writeSamples =
+        "import sys\nfrom PIL import Image\nopen(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).tobytes())";
+    const codec_test::ProgramResult result = RunProgram({kPillowPython, "-c", writeSamples, path, raw});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
     const std::vector<std::uint8_t> samples = codec_test::ReadBytes(raw);  // 16-bit little-endian
     const auto ours = LoadImageFile(path, TrueColorPage());

@@ -63,7 +63,7 @@ inline std::unique_ptr<TBitmap> PictureWithLongRuns() {
 // Saves the picture in the folder in the format at the resolution; returns its path.
 inline std::string SavedPicture(const TBitmap& picture, TImageFileFormat format, TSaveResolution resolution,
                                 const ScratchFolder& folder) {
-    const std::string path = folder.File("picture" + std::string(ExtensionOf(format)));
+    std::string path = folder.File("picture" + std::string(ExtensionOf(format)));
     TSaveOptions options;
     options.writeRes = resolution;
     SaveImageFile(path, format, picture, options);

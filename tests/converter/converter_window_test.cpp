@@ -140,10 +140,9 @@ protected:
         ClickSource(0);
         ClickSource(1, Qt::ControlModifier);
         ChooseFormat(format);
-        QObject::connect(&Window().MultiImage1(), &TPMultiImage::progress, &Window(),
-                         [this](int percent, const QString& message) {
-                             reports.push_back({percent, message});
-                         });
+        QObject::connect(
+            &Window().MultiImage1(), &TPMultiImage::progress, &Window(),
+            [this](int percent, const QString& message) { reports.emplace_back(percent, message); });
         Click("ahm_btnConvert");
     }
 

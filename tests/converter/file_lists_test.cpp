@@ -275,7 +275,7 @@ TEST(DriveComboBoxTest, OffersHomeAndTheFileSystemAndPicksTheLongestRoot) {
     QSignalSpy changed(&drives, &TDriveComboBox::changed);
     drives.SetDrive(homeRoot + "/pictures/2024");
     EXPECT_EQ(drives.Drive(), homeRoot);
-    const int afterHome = changed.count();
+    const qsizetype afterHome = changed.count();
     drives.SetDrive(homeRoot);
     EXPECT_EQ(changed.count(), afterHome) << "the same volume";
     EXPECT_NE(drives.VolumeOf(homeRoot + "x"), homeRoot) << "a sibling of home is not in it";

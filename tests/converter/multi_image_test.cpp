@@ -53,7 +53,7 @@ std::string Bytes(const std::string& path) {
 
 // A file that begins as a PNG file and breaks off.
 std::string BrokenPng(const test::ScratchFolder& folder) {
-    const std::string path = folder.File("broken.png");
+    std::string path = folder.File("broken.png");
     std::ofstream(path) << "\x89PNG\r\n\x1a\n but nothing after the signature";
     return path;
 }

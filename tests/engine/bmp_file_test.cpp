@@ -231,6 +231,7 @@ const std::map<std::string, RgbaPicture>* References() {
                 if (ref.ends_with(".png") && std::find(paths.begin(), paths.end(), ref) == paths.end())
                     paths.push_back(ref);
         std::vector<std::string> full;
+        full.reserve(paths.size());
         for (const std::string& path : paths)
             full.push_back((kTestData / path).string());
         const auto pictures = DecodeWithPillow(full);

@@ -42,7 +42,7 @@ public:
     bool GuardsIntact() const {
         for (int y = 0; y < height_; ++y)
             for (int i = 3 * width_; i < stride_; ++i)
-                if (bytes_[std::size_t(y * stride_ + i)] != kGuard) return false;
+                if (bytes_[std::size_t(y) * stride_ + i] != kGuard) return false;
         return true;
     }
 
@@ -156,9 +156,7 @@ TEST(TCanvasBitBlt, OverlappingCopyWithinOneSurfaceReadsTheOriginalPixels) {
         Rows expected = original;
         for (int y = 1; y < 3; ++y)
             for (int x = 1; x < 4; ++x)
-                if (Inside(x + c.dx, y + c.dy, original))
-                    expected[std::size_t(y + c.dy)][std::size_t(x + c.dx)] =
-                        original[std::size_t(y)][std::size_t(x)];
+                if (Inside(x + c.dx, y + c.dy, original)) expected[y + c.dy][x + c.dx] = original[y][x];
         EXPECT_EQ(target.surface.Pixels(), expected);
     }
 }
@@ -274,7 +272,7 @@ TEST(TCanvas, CopyRectCopiesOrStretchesFromAnotherCanvas) {
     Rows expected = Background(5, 4);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            expected[std::size_t(y + 1)][std::size_t(x + 1)] = source[std::size_t(y + 1)][std::size_t(x + 2)];
+            expected[y + 1][x + 1] = source[y + 1][x + 2];
     EXPECT_EQ(same.surface.Pixels(), expected);
 
     CanvasOn stretched(Background(5, 4));
@@ -318,8 +316,7 @@ TEST(TCanvasMaskedBlt, DrawsThePictureWhereTheMaskIsWhiteOnly) {
         for (int py = 0; py < 2; ++py)
             for (int px = 0; px < 3; ++px)
                 if (Inside(x + px, y + py, expected) && mask[std::size_t(py)][std::size_t(px)] == 0xFFFFFF)
-                    expected[std::size_t(y + py)][std::size_t(x + px)] =
-                        picture[std::size_t(py)][std::size_t(px)];
+                    expected[y + py][x + px] = picture[std::size_t(py)][std::size_t(px)];
         EXPECT_EQ(target.surface.Pixels(), expected);
         EXPECT_TRUE(target.surface.GuardsIntact());
     }

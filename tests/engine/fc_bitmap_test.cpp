@@ -277,12 +277,13 @@ TEST(TfcBitmapChangeLinks, AreCalledInRegistrationOrderAfterOnChangeWithTheBuffe
     TfcChangeLink first, second, third;
     for (auto [link, name] :
          {std::pair{&first, "first"}, std::pair{&second, "second"}, std::pair{&third, "third"}})
-        link->OnChange = [&calls, &bitmap, name](TfcBitmap* sender) {
-            calls.push_back(name);
+        // An init-capture: clang 14 cannot capture a structured binding.
+        link->OnChange = [&calls, &bitmap, label = name](TfcBitmap* sender) {
+            calls.emplace_back(label);
             EXPECT_EQ(sender, &bitmap);
         };
     bitmap.OnChange = [&](TGraphic* sender) {
-        calls.push_back("OnChange");
+        calls.emplace_back("OnChange");
         EXPECT_EQ(sender, &bitmap);
     };
     bitmap.RegisterChanges(&second);

@@ -31,7 +31,7 @@ using test::Solid;
 
 using Operation = std::function<void(TfcBitmap&)>;
 
-Rows Gray(std::vector<std::vector<int>> values) {
+Rows Gray(const std::vector<std::vector<int>>& values) {
     Rows rows;
     for (const auto& row : values) {
         rows.emplace_back();
@@ -403,6 +403,7 @@ TEST(Random, SeedRepeatsTheSequence) {
     SetRandomSeed(777);
     EXPECT_EQ(RandomSeed(), 777u);
     std::vector<int> first;
+    first.reserve(5);
     for (int i = 0; i < 5; ++i)
         first.push_back(Random(1000000));
     SetRandomSeed(777);

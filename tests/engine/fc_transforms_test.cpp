@@ -378,7 +378,8 @@ TEST(TfcBitmapWaveOracle, AgreesOnVariedPicturesAndParameters) {
         parameters.push_back({anyDivisor(random), anyDivisor(random), anyRatio(random)});
     for (const auto& [w, h] : sizes) {
         const Rows picture = RandomPicture(w, h, random);
-        for (const auto& [xDiv, yDiv, ratio] : parameters)
+        for (const std::array<long double, 3>& p : parameters) {
+            const long double xDiv = p[0], yDiv = p[1], ratio = p[2];
             for (bool wrap : {false, true}) {
                 SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ": " +
                              std::to_string(double(xDiv)) + ", " + std::to_string(double(yDiv)) + ", " +
@@ -386,6 +387,7 @@ TEST(TfcBitmapWaveOracle, AgreesOnVariedPicturesAndParameters) {
                 ASSERT_EQ(After(picture, [&](TfcBitmap& b) { b.Wave(xDiv, yDiv, ratio, wrap); }),
                           OracleWave(picture, xDiv, yDiv, ratio, wrap));
             }
+        }
     }
 }
 

@@ -55,12 +55,12 @@ public:
     }
     // Without a parent there is nothing to paint.
     void UpdateParent() override {
-        if (hasParent) log_.push_back("update");
+        if (hasParent) log_.emplace_back("update");
     }
     bool ParentOpaque() const override { return parentOpaque; }
     void SetParentOpaque(bool value) override {
         parentOpaque = value;
-        log_.push_back(value ? "opaque" : "not opaque");
+        log_.emplace_back(value ? "opaque" : "not opaque");
     }
     // Like a window system, invalidates the control when its bounds change.
     void ApplyBounds(const TRect& bounds) override {
@@ -83,7 +83,7 @@ protected:
         host.core = &core;
         auto changed = core.BitmapOptions().OnChange;
         core.BitmapOptions().OnChange = [this, changed](TfcBitmapOptions* sender) {
-            log.push_back("run");
+            log.emplace_back("run");
             changed(sender);
         };
     }

@@ -491,7 +491,7 @@ TEST_F(DesktopWallpaperTest, RemovesNothingButTheCopyMadeBefore) {
          [&] { return Picture("elsewhere/" + copyShaped, "BM mine"); }, false},
         {"a link in the folder to a user's file",
          [&] {
-             const QString link = folder + u'/' + copyShaped;
+             QString link = folder + u'/' + copyShaped;
              EXPECT_TRUE(QFile::link(Picture("mine.bmp", "BM mine"), link));
              return link;
          },

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         group = RadioGroup(&window, "group", " Format ", {"&One", "&Two", "T&hree", "&Four", "F&ive"}, 2,
                            QRect(0, 0, 200, 90));
-        QObject::connect(group, &TRadioGroup::clicked, [this] { events.push_back("click"); });
+        QObject::connect(group, &TRadioGroup::clicked, [this] { events.emplace_back("click"); });
         QObject::connect(group, &TRadioGroup::changed,
                          [this](int index) { events.push_back("change " + std::to_string(index)); });
         window.resize(220, 100);
