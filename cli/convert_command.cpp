@@ -64,6 +64,7 @@ T Choice(const std::string& option, const std::string& word,
 template <typename T, std::size_t N>
 T Choice(const std::string& option, const std::string& word, const std::array<TOptionName<T>, N>& names) {
     std::vector<std::pair<std::string, T>> table;
+    table.reserve(N);
     for (const TOptionName<T>& name : names)
         table.emplace_back(name.word, name.value);
     return Choice(option, word, table);
@@ -113,24 +114,24 @@ const CommandOptions<ConvertRequest>& Options() {
          {true, "--quality N            JPEG quality 1..100 (default 90; other values 0..255 give 25)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
               const int quality = ParseInteger(o, v, 0, 255);
-              r.saveSettings.push_back([=](TSaveOptions& save) { save.jpegQuality = quality; });
+              r.saveSettings.emplace_back([=](TSaveOptions& save) { save.jpegQuality = quality; });
           }}},
         {"--smooth",
          {true, "--smooth N             JPEG smoothing 1..100 (other values 0..255 give 5)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
               const int smoothing = ParseInteger(o, v, 0, 255);
-              r.saveSettings.push_back([=](TSaveOptions& save) { save.jpegSmooth = smoothing; });
+              r.saveSettings.emplace_back([=](TSaveOptions& save) { save.jpegSmooth = smoothing; });
           }}},
         {"--interlaced",
          {false, "--interlaced           write PNG files interlaced (Adam7)",
           [](ConvertRequest& r, const std::string&, const std::string&) {
-              r.saveSettings.push_back([](TSaveOptions& save) { save.pngInterlaced = true; });
+              r.saveSettings.emplace_back([](TSaveOptions& save) { save.pngInterlaced = true; });
           }}},
         {"--tiff-compression",
          {true, "--tiff-compression " + Words(kTiffCompressionNames) + "  (default NONE)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
               const TTiffCompression compression = Choice(o, v, kTiffCompressionNames);
-              r.saveSettings.push_back([=](TSaveOptions& save) { save.tiffCompression = compression; });
+              r.saveSettings.emplace_back([=](TSaveOptions& save) { save.tiffCompression = compression; });
           }}},
         {"--read-res",
          {true,
@@ -143,7 +144,7 @@ const CommandOptions<ConvertRequest>& Options() {
           "--write-res " + Words(kSaveResolutionNames) + "  the depth files are written at (default true)",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
               const TSaveResolution resolution = Choice(o, v, kSaveResolutionNames);
-              r.saveSettings.push_back([=](TSaveOptions& save) { save.writeRes = resolution; });
+              r.saveSettings.emplace_back([=](TSaveOptions& save) { save.writeRes = resolution; });
           }}},
         {"-j",
          {true,
@@ -161,7 +162,7 @@ const CommandOptions<ConvertRequest>& Options() {
          {false, "--dither               dither when colours are reduced",
           [](ConvertRequest& r, const std::string&, const std::string&) {
               r.load.dither = true;
-              r.saveSettings.push_back([](TSaveOptions& save) { save.dither = true; });
+              r.saveSettings.emplace_back([](TSaveOptions& save) { save.dither = true; });
           }}},
     };
     return options;
