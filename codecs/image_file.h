@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ struct TLoadOptions {
     bool dither = false;  // Floyd-Steinberg error diffusion when reducing
     int tiffPage = 0;     // the page of a TIFF file, from 0
     TProgress progress = {};
+    // Asked to stop, a load that runs another program (an EPS render) ends it and raises EStopped.
+    std::stop_token stop = {};
 };
 
 struct TSaveOptions {

@@ -36,4 +36,10 @@ public:
     using EPixmergeError::EPixmergeError;
 };
 
+// Work given up because it was asked to stop: not a fault of the file.
+class EStopped : public EPixmergeError {
+public:
+    using EPixmergeError::EPixmergeError;
+};
+
 }  // namespace pixmerge
