@@ -225,8 +225,11 @@ void TQEV_Pixmerge_Main::BuildMenuBar() {
                       "&Wrap Blended Image Back Into Main Image"),
             &QAction::triggered, this, &TQEV_Pixmerge_Main::WrapBlendedImage);
     Divider(pixmerge, "ahm_mnuPixmergeDash3");
-    connect(MenuEntry(pixmerge, "ahm_mnuPixmergeClose", "&Quit", {}, QKeySequence(Qt::CTRL | Qt::Key_Q)),
-            &QAction::triggered, this, &QWidget::close);
+    QAction* quit =
+        MenuEntry(pixmerge, "ahm_mnuPixmergeClose", "&Quit", {}, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Ctrl+Q quits from the converter and the slide view too.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QAction* converter = AHMMainMenu1_->addAction("Image&Converter");
     converter->setObjectName("ahm_mnuImageConverter");
@@ -487,6 +490,9 @@ bool TQEV_Pixmerge_Main::event(QEvent* event) {
         if (!inAnotherProgram_) FormActivate();
         inAnotherProgram_ = false;
     }
+    // The program ends with this window: a conversion run ends too.
+    if (event->type() == QEvent::Close && QEV_ImageConverter_Main_)
+        QEV_ImageConverter_Main_->StopConversion();
     return QWidget::event(event);
 }
 

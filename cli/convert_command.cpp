@@ -2,40 +2,26 @@
 
 #include "cli/arguments.h"
 #include "cli/convert_report.h"
+#include "codecs/conversion_jobs.h"
 #include "codecs/image_file.h"
 #include "codecs/option_names.h"
 #include "codecs/picture_save.h"
 #include "engine/errors.h"
 #include "engine/file_io.h"
 #include "engine/graphic.h"
-#include "engine/stop_cleanup.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <new>
 #include <optional>
-#include <thread>
 
 namespace pixmerge::cli {
 
 namespace {
-
-// Files converted at once: one per core, at most as many as the stop cleanup has slots for. A job holds at
-// most one slot of each kind at a time: for the new file it writes or the render folder of an EPS picture
-// it reads, and for the group of that picture's renderer.
-constexpr int kMaxJobs = 64;
-constexpr int kStopCleanupSlotsPerJob = 1;
-static_assert(kMaxJobs * kStopCleanupSlotsPerJob <= kStopCleanupSlots,
-              "every job of a conversion must find its files and helper programs a stop-cleanup slot");
-
-int DefaultJobs() {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);
-}
 
 struct ConvertRequest {
     std::vector<std::string> inputs;
@@ -46,7 +32,7 @@ struct ConvertRequest {
     std::vector<std::function<void(TSaveOptions&)>> saveSettings;
     TSaveOptions save;
     bool force = false;
-    int jobs = DefaultJobs();
+    int jobs = DefaultConversionJobs();
 };
 
 // The value of the word in the table; UsageError naming the words otherwise.
@@ -149,9 +135,9 @@ const CommandOptions<ConvertRequest>& Options() {
         {"-j",
          {true,
           "-j N                   convert N files at once (default: one per core, here " +
-              std::to_string(DefaultJobs()) + ")",
+              std::to_string(DefaultConversionJobs()) + ")",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.jobs = ParseInteger(o, v, 1, kMaxJobs);
+              r.jobs = ParseInteger(o, v, 1, kMaxConversionJobs);
           }}},
         {"--force",
          {false,
@@ -259,10 +245,8 @@ int RunConvert(const std::vector<std::string>& args) {
     const ConvertRequest request = ParseRequest(args);
     const std::vector<OutputJob> jobs = PlanJobs(request);
     ConvertReport report(request.inputs.size(), isatty(STDERR_FILENO) != 0);
-    // Nested parallel loops of the codecs stay on their thread when there are several jobs.
-#pragma omp parallel for schedule(dynamic, 1) num_threads(request.jobs)
-    for (const OutputJob& job : jobs)
-        RunJob(request, job, report);
+    ForEachConversionJob(jobs.size(), request.jobs,
+                         [&](std::size_t job) { RunJob(request, jobs[job], report); });
     report.Summarize();
     return report.Failures() == 0 ? 0 : 1;
 }

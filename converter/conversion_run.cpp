@@ -1,101 +1,89 @@
 #include "converter/conversion_run.h"
 
-#include "engine/file_io.h"
+#include "codecs/conversion_jobs.h"
+#include "engine/errors.h"
 
-#include <algorithm>
-#include <span>
-#include <stdexcept>
+#include <memory>
+#include <new>
 
 namespace pixmerge {
 namespace {
 
-constexpr std::size_t kNameCharacters = 13;
-constexpr std::size_t kFolderCharacters = 100;
-
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Characters, not bytes: names are UTF-8.
-std::size_t CharacterCount(const std::string& text) {
-    return std::size_t(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
-std::string FirstCharacters(const std::string& text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size(); ++end) {
-        if (!IsContinuationByte(text[end]) && characters++ == count) break;
+TFileResult Convert(const TPlannedFile& file, const TFileConverter& convert, const std::stop_token& stop) {
+    if (!file.skipped.empty()) return {TFileOutcome::Skipped, file.skipped};
+    if (stop.stop_requested()) return {TFileOutcome::Stopped, {}};
+    try {
+        convert(file);
+        return {TFileOutcome::Converted, {}};
+    } catch (const EStopped&) {
+        return {TFileOutcome::Stopped, {}};
+    } catch (const std::bad_alloc&) {
+        return {TFileOutcome::Failed, "There is not enough memory to convert it."};
+    } catch (const std::exception& error) {
+        return {TFileOutcome::Failed, error.what()};
     }
-    return text.substr(0, end);
-}
-
-// Only a to z change.
-std::string UpperCased(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
-
-std::string WithoutTrailingSlashes(std::string folder) {
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return folder;
 }
 
 }  // namespace
 
-bool BlankBelow33(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 33; });
+TFileConverter PictureFileConverter(const TConversionRequest& request, std::stop_token stop) {
+    TLoadOptions load = request.load;
+    load.stop = std::move(stop);
+    TSaveOptions save = request.save;
+    save.dither = load.dither;
+    return [format = request.format, load, save](const TPlannedFile& file) {
+        const std::unique_ptr<TBitmap> picture = LoadImageFile(file.source, load);
+        SaveImageFile(file.target, format, *picture, save);
+    };
 }
 
-std::string BaseNameOf(const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+std::vector<TFileResult> RunConversion(const TConversionPlan& plan, const TFileConverter& convert, int jobs,
+                                       std::stop_token stop, TConversionListener& listener) {
+    std::vector<TFileResult> results(plan.files.size());
+    ForEachConversionJob(plan.files.size(), jobs, [&](std::size_t file) {
+        if (plan.files[file].skipped.empty() && !stop.stop_requested()) listener.Started(file);
+        results[file] = Convert(plan.files[file], convert, stop);
+        listener.Finished(file, results[file]);
+    });
+    return results;
 }
 
-TImageFileFormat ConvertToFormat(int itemIndex) {
-    // The format group lists the formats in the format table's order.
-    const std::span<const TImageFileFormatInfo> formats = ImageFileFormats();
-    if (itemIndex < 0 || std::size_t(itemIndex) >= formats.size())
-        throw std::out_of_range("No target format is chosen.");
-    return formats[std::size_t(itemIndex)].format;
+std::optional<std::string> WallpaperAfter(const TConversionRequest& request, const TConversionPlan& plan,
+                                          const std::vector<TFileResult>& results) {
+    if (!request.useAsWallpaper || plan.format != TImageFileFormat::Bmp) return std::nullopt;
+    for (std::size_t file = plan.files.size(); file-- > 0;)
+        if (results[file].outcome == TFileOutcome::Converted) return plan.files[file].target;
+    return std::nullopt;
 }
 
-void RunConversion(const TConversionRequest& request, TConversionSteps& steps) {
-    const std::string extension(ExtensionOf(request.format));
-    const std::string folder =
-        WithoutTrailingSlashes(request.useAsWallpaper ? request.windowsFolder : request.targetFolder);
-    const std::string typedBase = BaseNameOf(request.nameEdit);
-
-    std::vector<std::string> selectedPaths;
-    for (const TConversionSource& source : request.sources)
-        if (source.selected) selectedPaths.push_back(request.sourceFolder + "/" + source.name);
-    const int count = int(selectedPaths.size());
-    const TFileSet selectedFiles(selectedPaths);
-
-    int number = 0;
-    for (auto source = request.sources.rbegin(); source != request.sources.rend(); ++source) {
-        if (!source->selected) continue;
-        steps.Starting(++number, count);
-        const std::string sourcePath = request.sourceFolder + "/" + source->name;
-        const std::string base =
-            request.targetListVisible || BlankBelow33(typedBase) ? BaseNameOf(source->name) : typedBase;
-        const std::string target =
-            folder + "/" + FirstCharacters(UpperCased(base), kNameCharacters) + extension;
-        if (CharacterCount(folder) > kFolderCharacters) {
-            steps.Report("The folder \"" + folder + "\" is longer than 100 characters: \"" + sourcePath +
-                         "\" is not converted.");
-        } else if (selectedFiles.Contains(target)) {
-            steps.Report("\"" + target + "\" is one of the files being converted: \"" + sourcePath +
-                         "\" is not written over it.");
-        } else if (steps.LoadSource(sourcePath) && steps.SaveTarget(request.format, target) &&
-                   request.format == TImageFileFormat::Bmp && request.useAsWallpaper) {
-            steps.SetWallpaper(target);
+TRunSummary SummaryOf(const TConversionPlan& plan, const std::vector<TFileResult>& results) {
+    TRunSummary summary;
+    // In the list's order, from the top.
+    for (std::size_t file = plan.files.size(); file-- > 0;) {
+        const TFileResult& result = results[file];
+        const std::string& source = plan.files[file].source;
+        switch (result.outcome) {
+            case TFileOutcome::Converted: ++summary.converted; break;
+            case TFileOutcome::Skipped:
+                ++summary.skipped;
+                summary.details += "Skipped " + source + ": " + result.reason + "\n";
+                break;
+            case TFileOutcome::Failed:
+                ++summary.failed;
+                summary.details += "Failed " + source + ": " + result.reason + "\n";
+                break;
+            case TFileOutcome::Stopped:
+                ++summary.stopped;
+                summary.details += "Not converted " + source + ": the run was stopped.\n";
+                break;
         }
-        if (steps.CancelRequested()) return;
     }
+    summary.line = std::to_string(summary.converted) + " converted, " + std::to_string(summary.skipped) +
+                   " skipped, " + std::to_string(summary.failed) + " failed";
+    if (summary.stopped > 0)
+        summary.line += ", " + std::to_string(summary.stopped) + " not converted (stopped)";
+    summary.line += ".";
+    return summary;
 }
 
 }  // namespace pixmerge

@@ -1,70 +1,60 @@
 #pragma once
-// The conversion run's rules, apart from any window: which selected source file
-// is written to which target path, in which order, and which are skipped. The
-// window carries out each step (load, save, wallpaper, messages) through
-// TConversionSteps.
-//
-// Paths use "/". The target's name is the upper-cased base name cut to 13
-// characters; its folder keeps its letter case (on Linux another case names
-// another folder) and is joined with exactly one "/". A folder longer than 100
-// characters is not cut (the cut would name another folder): its items are
-// reported and skipped.
+// Carrying out a planned conversion: several files at once on threads of the
+// run's own (the bytes are those of one file at a time), what came of each
+// file, the wallpaper it leaves, and the summary a user reads afterwards. A
+// stop ends the run once the files being converted are written; an EPS render
+// ends at once.
 
-#include "codecs/image_file.h"
+#include "converter/conversion_plan.h"
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 namespace pixmerge {
 
-// The part of a path after its last "/", without its last "." and what follows: /x/PHOTO.OLD.JPG gives
-// PHOTO.OLD.
-std::string BaseNameOf(const std::string& path);
+enum class TFileOutcome { Converted, Skipped, Failed, Stopped };
 
-// Whether the text holds only characters below 33 (blanks and control characters), or nothing.
-bool BlankBelow33(const std::string& text);
-
-// The format of an item of the converter's format group: 0 JPEG, 1 BMP, 2 PCX, 3 PNG, 4 TGA, 5 TIFF, 6 EPS.
-TImageFileFormat ConvertToFormat(int itemIndex);
-
-struct TConversionSource {
-    std::string name;  // a bare file name, as listed
-    bool selected = false;
+struct TFileResult {
+    TFileOutcome outcome = TFileOutcome::Stopped;
+    std::string reason;  // why it was skipped or failed
 };
 
-// What the run reads from the window as it starts.
-struct TConversionRequest {
-    std::vector<TConversionSource> sources;  // sorted as listed
-    std::string sourceFolder;
-    TImageFileFormat format = TImageFileFormat::Jpeg;
-    bool targetListVisible = true;  // else the target's name comes from nameEdit
-    std::string nameEdit;
-    bool useAsWallpaper = false;  // write to windowsFolder, and a bitmap becomes the wallpaper
-    std::string windowsFolder;
-    std::string targetFolder;
-};
-
-// The window's side of a run.
-class TConversionSteps {
+// Told from the run's threads, as each file of the plan starts and ends (skipped ones only end).
+class TConversionListener {
 public:
-    virtual ~TConversionSteps() = default;
-    // The number-th of count selected files is about to be converted.
-    virtual void Starting(int number, int count) = 0;
-    // Reads the file as the picture to write; false when it cannot be read, after telling the user why.
-    virtual bool LoadSource(const std::string& path) = 0;
-    // Writes the picture; false when it cannot, after telling the user why.
-    virtual bool SaveTarget(TImageFileFormat format, const std::string& path) = 0;
-    virtual void SetWallpaper(const std::string& path) = 0;
-    // A file the run skips, and why.
-    virtual void Report(const std::string& message) = 0;
-    // Asked after each file: whether the run ends there.
-    virtual bool CancelRequested() = 0;
+    virtual ~TConversionListener() = default;
+    virtual void Started(std::size_t file) = 0;
+    virtual void Finished(std::size_t file, const TFileResult& result) = 0;
 };
 
-// Visits the sources from the last to the first and converts each selected one: the one higher in the
-// list is written last, so it remains when two map to the same target. A source that cannot be read, a
-// target that is one of the selected sources, and a target folder too long are skipped; the wallpaper is
-// set only after its file was written.
-void RunConversion(const TConversionRequest& request, TConversionSteps& steps);
+// Converts one planned file, writing nothing when it fails; throws what it fails with (EStopped when asked to
+// stop).
+using TFileConverter = std::function<void(const TPlannedFile& file)>;
+
+// Loads the source with the request's load options and writes the target in the plan's format with its
+// save options (dithering as the load's); an EPS render ends when the stop is requested.
+TFileConverter PictureFileConverter(const TConversionRequest& request, std::stop_token stop);
+
+// Converts the plan's files, jobs at once; what came of each, in the plan's order.
+std::vector<TFileResult> RunConversion(const TConversionPlan& plan, const TFileConverter& convert, int jobs,
+                                       std::stop_token stop, TConversionListener& listener);
+
+// The file the desktop wallpaper becomes after the run, when bitmaps are made the wallpaper: the last one
+// written in the plan's order (the source highest in the list).
+std::optional<std::string> WallpaperAfter(const TConversionRequest& request, const TConversionPlan& plan,
+                                          const std::vector<TFileResult>& results);
+
+// What the run did, as a line ("12 converted, 1 skipped, 2 failed.") and the files that were not converted,
+// each with its reason, one to a line.
+struct TRunSummary {
+    std::size_t converted = 0, skipped = 0, failed = 0, stopped = 0;
+    std::string line;
+    std::string details;
+};
+TRunSummary SummaryOf(const TConversionPlan& plan, const std::vector<TFileResult>& results);
 
 }  // namespace pixmerge

@@ -1,7 +1,7 @@
 #include "converter/converter_window.h"
 
 #include "artwork/artwork.h"
-#include "converter/conversion_run.h"
+#include "converter/conversion_plan.h"
 #include "converter/file_lists.h"
 #include "converter/format_panel.h"
 #include "converter/full_slide.h"
@@ -10,7 +10,7 @@
 #include "converter/preview_panel.h"
 #include "converter/source_panel.h"
 #include "converter/target_panel.h"
-#include "converter/viewer_conversion.h"
+#include "converter/window_conversion.h"
 #include "imager/bitmap_image.h"
 #include "platform/desktop_folders.h"
 #include "platform/dialogs.h"
@@ -27,7 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,7 +36,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace pixmerge {
@@ -49,9 +51,16 @@ constexpr int kWidenedClientWidth = 752;
 constexpr int kTopPanelHeight = 40;
 constexpr int kStatusBarHeight = 19;
 
-// Lets pending messages run, so that the window repaints; user input waits.
-void RunPendingMessages() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+// The status bar: the file being converted, the bar with the files done of all, the time left, and "More".
+constexpr QRect kFilePanel(0, 0, 200, kStatusBarHeight);
+constexpr QRect kProgressBar(202, 2, 160, 15);
+constexpr QRect kTimeLeftPanel(364, 0, 164, kStatusBarHeight);
+
+// The text in the label, elided in its middle when it does not fit; the whole text in its tooltip.
+void SetElidedText(QLabel& label, const QString& text, const QString& tooltip) {
+    const int room = label.contentsRect().width() - 2 * label.margin() - 4;
+    label.setText(label.fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    label.setToolTip(tooltip);
 }
 
 // The maker's name on a gradient from navy to aqua.
@@ -83,7 +92,9 @@ TQEV_ImageConverter_Main::TQEV_ImageConverter_Main(QWidget* owner, TFullSlide& f
     BuildTopPanel();
     BuildStatusBar();
     BuildMainPanel();
-    run_ = std::make_unique<TViewerConversion>(MultiImage1(), *statusPanels_[1]);
+    run_ = std::make_unique<TWindowConversion>();
+    stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopKey_->setEnabled(false);
     ConnectHandlers();
     for (QWidget* clickable : std::initializer_list<QWidget*>{topPanel_, mainPanel_, title_, logo_})
         clickable->installEventFilter(this);
@@ -121,15 +132,14 @@ void TQEV_ImageConverter_Main::BuildStatusBar() {
     statusBar_ = TexturedPanel(this, "StatusBar1",
                                QRect(0, kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight));
     statusBar_->setAccessibleName("Status");
-    const std::array<QRect, 2> places{QRect(0, 0, 200, kStatusBarHeight),
-                                      QRect(200, 0, 50, kStatusBarHeight)};
+    const std::array<QRect, 2> places{kFilePanel, kTimeLeftPanel};
     for (std::size_t i = 0; i < places.size(); ++i) {
         auto* panel = new QLabel(statusBar_);
         panel->setObjectName(QString("StatusPanel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setGeometry(places[i]);
         SetTextColour(panel, kAqua);
-        panel->setAccessibleName(i == 0 ? "Status" : "File");
+        panel->setAccessibleName(i == 0 ? "Status" : "Time left");
         statusPanels_[i] = panel;
     }
     progressBar_ = new QProgressBar(statusBar_);
@@ -137,8 +147,9 @@ void TQEV_ImageConverter_Main::BuildStatusBar() {
     progressBar_->setAccessibleName("Progress");
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
+    progressBar_->setFormat("%v of %m");
     progressBar_->setTextVisible(false);
-    progressBar_->setGeometry(202, 3, 284, 16);
+    progressBar_->setGeometry(kProgressBar);
     moreButton_ = ShadowButton(statusBar_, "btnMoreOptions", QString::fromUtf8("More \u00bb"),
                                QRect(kClientWidth - 62, 0, 58, kStatusBarHeight));
     moreButton_->setToolTip("Show or hide the save resolution, display resolution and dither options");
@@ -174,11 +185,9 @@ void TQEV_ImageConverter_Main::ConnectHandlers() {
     connect(&format_->Group(), &TRadioGroup::clicked, this, &Self::lmd_rgConvertToClick);
     connect(&preview_->FullScreenButton(), &QAbstractButton::clicked, this, &Self::ShowFullScreen);
     connect(&preview_->ConvertButton(), &QAbstractButton::clicked, this, &Self::ahm_btnConvertClick);
-    connect(&MultiImage1(), &TPMultiImage::progress, this, [this](int percent, const QString& message) {
-        bool cancel = false;
-        MultiImage1Progress(percent, message, cancel);
-        if (cancel) run_->Cancel();
-    });
+    connect(stopKey_, &QShortcut::activated, this, &Self::StopConversion);
+    connect(run_.get(), &TWindowConversion::progressed, this, &Self::ShowRunProgress);
+    connect(run_.get(), &TWindowConversion::finished, this, &Self::RunFinished);
 }
 
 void TQEV_ImageConverter_Main::FormCreate() {
@@ -212,6 +221,7 @@ void TQEV_ImageConverter_Main::FormActivate() {
 
 bool TQEV_ImageConverter_Main::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) FormActivate();
+    if (event->type() == QEvent::Close) StopConversion();
     return QWidget::event(event);
 }
 
@@ -306,30 +316,54 @@ void TQEV_ImageConverter_Main::ShowFullScreen() {
 }
 
 void TQEV_ImageConverter_Main::ConvertSelectedFiles() {
-    const TWaitCursor hourglass;
-    run_->Run(ConversionRequest(*source_, *format_, *target_, windowsFolder_));
+    if (!run_->Prepare(ConversionRequest(*source_, *format_, *target_, MultiImage1(), windowsFolder_)))
+        return;
+    ShowStepGuides(true);
+    ShowWallpaperDisplay(false);
+    // The viewer is empty during and after the run; a render of the preview stops.
+    MultiImage1().SetImageName(QString());
+    SetRunning(true);
+    run_->Begin();
+}
+
+bool TQEV_ImageConverter_Main::Converting() const {
+    return run_->Running();
+}
+
+void TQEV_ImageConverter_Main::StopConversion() {
+    if (!run_->Running()) return;
+    run_->Stop();
+    preview_->ConvertButton().setEnabled(false);
+}
+
+// While a run goes on, nothing else starts: the source lists, the format and the Save As group are disabled.
+void TQEV_ImageConverter_Main::SetRunning(bool running) {
+    source_->SetEnabled(!running);
+    format_->Group().setEnabled(!running);
+    saveAsGroup_->setEnabled(!running);
+    preview_->ShowRunning(running);
+    stopKey_->setEnabled(running);
+    progressBar_->setTextVisible(running);
+}
+
+void TQEV_ImageConverter_Main::ShowRunProgress(int done, int total, const QString& file,
+                                               const QString& timeLeft) {
+    progressBar_->setRange(0, std::max(total, 1));
+    progressBar_->setValue(done);
+    SetElidedText(*statusPanels_[0], file.isEmpty() ? QString() : "Converting " + QFileInfo(file).fileName(),
+                  file);
+    statusPanels_[1]->setText(timeLeft);
+}
+
+void TQEV_ImageConverter_Main::RunFinished(const QString& summary) {
+    SetRunning(false);
+    SetElidedText(*statusPanels_[0], summary, summary);
     statusPanels_[1]->clear();
     target_->Reread();
     source_->Reread();
     format_->ClearChoice();
     UpdateConvertControls();
-}
-
-void TQEV_ImageConverter_Main::MultiImage1Progress(int percent, const QString& message, bool& CancelProcess) {
-    CancelProcess = run_->ProgramTerminating();
-    if (percent == 0) {
-        progressBar_->setValue(0);
-        RunPendingMessages();
-    }
-    if (percent > 99) {
-        progressBar_->setValue(percent);
-        statusPanels_[0]->clear();
-        RunPendingMessages();
-    } else if (progressBar_->value() + 5 < percent) {
-        progressBar_->setValue(percent);
-        statusPanels_[0]->setText("Status " + message);
-        RunPendingMessages();
-    }
+    source_->Files().setFocus(Qt::OtherFocusReason);
 }
 
 void TQEV_ImageConverter_Main::FileListBox1Change() {
@@ -349,10 +383,12 @@ void TQEV_ImageConverter_Main::lmd_rgConvertToClick() {
     UpdateConvertControls();
 }
 
+// Convert, or Stop while a run goes on.
 void TQEV_ImageConverter_Main::ahm_btnConvertClick() {
-    ShowStepGuides(true);
-    ShowWallpaperDisplay(false);
-    ConvertSelectedFiles();
+    if (run_->Running())
+        StopConversion();
+    else
+        ConvertSelectedFiles();
 }
 
 }  // namespace pixmerge

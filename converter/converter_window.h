@@ -9,7 +9,7 @@
 //
 // The window composes its panels (source, format, preview, Save As target,
 // more options) between a title strip and a status bar, and answers what
-// concerns more than one of them; the run's steps are TViewerConversion's.
+// concerns more than one of them; the run itself is TWindowConversion's.
 
 #include <QString>
 #include <QWidget>
@@ -19,6 +19,7 @@
 
 class QLabel;
 class QProgressBar;
+class QShortcut;
 
 namespace pixmerge {
 
@@ -33,7 +34,7 @@ class TShadowButton;
 class TSourcePanel;
 class TSunkenTextLabel;
 class TTargetPanel;
-class TViewerConversion;
+class TWindowConversion;
 
 class TQEV_ImageConverter_Main : public QWidget {
     Q_OBJECT
@@ -71,13 +72,15 @@ public:
     void MoveToBottomRight();
     // The previewed picture in the full-screen slide view, until the user clicks.
     void ShowFullScreen();
-    // The conversion run: every selected source file written in the chosen format, then the lists read
-    // again and the format cleared. The wait cursor shows throughout; Esc, or the program quitting, ends it
-    // after the current file.
+    // The conversion run: every selected source file written in the chosen format, several at once while
+    // the window stays free; then the lists read again, the format cleared and the focus in the source
+    // list. While it goes on, Convert reads "Stop"; it, Esc and closing the window end the run once the
+    // files being converted are written, and the status bar shows the files done of all, the time left
+    // and the file being converted.
     void ConvertSelectedFiles();
-    // The viewer's progress report on the bar and in the first status panel; pending messages run (user
-    // input stays queued) whenever they change. CancelProcess is set when the program is terminating.
-    void MultiImage1Progress(int percent, const QString& message, bool& CancelProcess);
+    bool Converting() const;
+    // Ends a run, as closing the window does.
+    void StopConversion();
 
     // Widened, the window shows the save resolution, display resolution and dither groups.
     bool Widened() const { return widened_; }
@@ -99,6 +102,9 @@ private:
     void FileListBox1Change();
     void lmd_rgConvertToClick();
     void ahm_btnConvertClick();
+    void SetRunning(bool running);
+    void ShowRunProgress(int done, int total, const QString& file, const QString& timeLeft);
+    void RunFinished(const QString& summary);
 
     TFullSlide& fullSlide_;
     QString windowsFolder_;
@@ -119,7 +125,8 @@ private:
     std::unique_ptr<TPreviewPanel> preview_;
     std::unique_ptr<TTargetPanel> target_;
     std::unique_ptr<TMoreOptionsPanel> moreOptions_;
-    std::unique_ptr<TViewerConversion> run_;
+    QShortcut* stopKey_ = nullptr;
+    std::unique_ptr<TWindowConversion> run_;
     std::unique_ptr<TFormState> formState_;
     // Last, so that it saves while the window is whole.
     std::unique_ptr<TFormStateSaver> stateSaver_;

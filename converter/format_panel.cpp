@@ -1,6 +1,6 @@
 #include "converter/format_panel.h"
 
-#include "converter/conversion_run.h"
+#include "converter/conversion_plan.h"
 #include "converter/multi_image.h"
 #include "converter/offered_options.h"
 #include "widgets/controls.h"

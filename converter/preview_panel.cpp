@@ -112,4 +112,11 @@ void TPreviewPanel::EnableRunControls(bool enabled) {
         control->setEnabled(enabled);
 }
 
+void TPreviewPanel::ShowRunning(bool running) {
+    convertButton_->setText(running ? "&Stop" : "&Convert");
+    convertButton_->setEnabled(true);
+    fullScreenButton_->setEnabled(!running);
+    stretchBox_->setEnabled(!running);
+}
+
 }  // namespace pixmerge

@@ -34,6 +34,8 @@ public:
     void SstretchOnOff();
     // "Stretch Image", the full-screen button and Convert.
     void EnableRunControls(bool enabled);
+    // While a run goes on, Convert reads "Stop" and the other two are disabled.
+    void ShowRunning(bool running);
 
 private:
     QWidget* previewFrame_;

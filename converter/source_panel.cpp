@@ -6,8 +6,11 @@
 #include "widgets/controls.h"
 #include "widgets/labels.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+
+#include <initializer_list>
 
 namespace pixmerge {
 
@@ -55,6 +58,12 @@ QString TSourcePanel::Folder() const {
 
 void TSourcePanel::Reread() {
     sourceFiles_->Update();
+}
+
+void TSourcePanel::SetEnabled(bool enabled) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{fileTypes_, sourceFiles_, sourceFolders_, sourceDrives_})
+        control->setEnabled(enabled);
 }
 
 void TSourcePanel::DriveComboBox1Change() {

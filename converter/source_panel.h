@@ -4,7 +4,7 @@
 // drive lists that choose the file list's folder. A user's click in the file
 // list is the window's to answer: it previews the file.
 
-#include "converter/conversion_run.h"
+#include "converter/conversion_plan.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +33,8 @@ public:
     QString Folder() const;
     // Reads the file list again; its selection is lost.
     void Reread();
+    // The type combo and the three lists.
+    void SetEnabled(bool enabled);
 
 private:
     void DriveComboBox1Change();

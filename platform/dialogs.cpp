@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -121,6 +122,30 @@ public:
 
     void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) override {
         QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+
+    int Ask(const QString& caption, const QString& text, const QStringList& answers,
+            QMessageBox::Icon icon) override {
+        QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+        QList<QAbstractButton*> buttons;
+        for (const QString& answer : answers)
+            buttons.append(box.addButton(answer, buttons.empty() ? QMessageBox::AcceptRole
+                                                 : buttons.size() + 1 < answers.size()
+                                                     ? QMessageBox::ActionRole
+                                                     : QMessageBox::RejectRole));
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+        box.exec();
+        const qsizetype chosen = buttons.indexOf(box.clickedButton());
+        return int(chosen < 0 ? buttons.size() - 1 : chosen);
+    }
+
+    void ShowReport(const QString& caption, const QString& text, const QString& details,
+                    QMessageBox::Icon icon) override {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        box.setDetailedText(details);
         box.exec();
     }
 };

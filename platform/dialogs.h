@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -54,6 +55,13 @@ public:
                                                     const TFilePlace& start) = 0;
     // A box with an OK button.
     virtual void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) = 0;
+    // A question with a button for each answer; the first is the default, and the last is the answer to Esc
+    // and to closing the box. The index of the answer.
+    virtual int Ask(const QString& caption, const QString& text, const QStringList& answers,
+                    QMessageBox::Icon icon) = 0;
+    // A box with an OK button whose text and details (shown on request) can be selected and copied.
+    virtual void ShowReport(const QString& caption, const QString& text, const QString& details,
+                            QMessageBox::Icon icon) = 0;
 };
 
 // The dialogs in use.

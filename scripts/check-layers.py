@@ -28,7 +28,7 @@ LAYERS = [
     ("platform",       ["platform/*"],                           True,  []),
     ("widgets",        ["widgets/*"],                            True,  ["platform", "imager widget", "imager core",
                                                                          "artwork", "engine"]),
-    ("conversion run", ["converter/conversion_run.*"],           False, ["codecs", "imager core", "artwork",
+    ("conversion run", ["converter/conversion_*"],               False, ["codecs", "imager core", "artwork",
                                                                          "engine"]),
     ("converter",      ["converter/*"],                          True,  ["conversion run", "widgets", "platform",
                                                                          "imager widget", "imager core", "codecs",
