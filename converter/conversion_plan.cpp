@@ -91,7 +91,7 @@ TImageFileFormat ConvertToFormat(int itemIndex) {
 
 std::size_t TConversionPlan::ExistingTargets() const {
     return std::size_t(std::ranges::count_if(
-        files, [](const TPlannedFile& file) { return file.targetExisted && file.skipped.empty(); }));
+        files, [](const TPlannedFile& file) { return file.targetExisted && file.refused.empty(); }));
 }
 
 std::size_t TConversionPlan::RenamedTargets() const {
@@ -130,11 +130,11 @@ TConversionPlan PlanConversion(const TConversionRequest& request) {
         std::string name = nameFor(source);
         file.target = folder + "/" + name + extension;
         if (CharacterCount(folder) > kFolderCharacters) {
-            file.skipped = "the folder \"" + folder + "\" is longer than 100 characters";
+            file.refused = "the folder \"" + folder + "\" is longer than 100 characters";
             continue;
         }
         if (TFileSet({file.source}).Contains(file.target)) {
-            file.skipped = "it would be written over itself";
+            file.refused = "it would be written over itself";
             continue;
         }
         if (claimed.contains(name) || selectedFiles.Contains(file.target)) {
@@ -154,14 +154,14 @@ TConversionPlan PlanConversion(const TConversionRequest& request) {
 std::string PlanQuestion(const TConversionPlan& plan) {
     std::vector<std::string> existing, renamed;
     for (const TPlannedFile& file : plan.files | std::views::reverse) {
-        if (!file.skipped.empty()) continue;
+        if (!file.refused.empty()) continue;
         if (file.targetExisted) existing.push_back(NameOf(file.target));
         if (file.renamed) renamed.push_back(NameOf(file.source) + " as " + NameOf(file.target));
     }
     std::string question;
     if (!existing.empty()) {
         const std::size_t toWrite = std::size_t(
-            std::ranges::count_if(plan.files, [](const TPlannedFile& file) { return file.skipped.empty(); }));
+            std::ranges::count_if(plan.files, [](const TPlannedFile& file) { return file.refused.empty(); }));
         question += Plural(existing.size(), "file", "files") + " of the " + std::to_string(toWrite) +
                     (existing.size() == 1 ? " to be written exists" : " to be written exist") +
                     " already: " + FirstFew(existing) + ".";
@@ -178,8 +178,7 @@ std::string PlanQuestion(const TConversionPlan& plan) {
 
 void SkipExistingTargets(TConversionPlan& plan) {
     for (TPlannedFile& file : plan.files)
-        if (file.targetExisted && file.skipped.empty())
-            file.skipped = "\"" + file.target + "\" exists already";
+        file.skipped = file.targetExisted && file.refused.empty();
 }
 
 }  // namespace pixmerge

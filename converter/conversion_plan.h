@@ -1,20 +1,20 @@
 #pragma once
 // What a conversion run will do, settled before it starts: which selected
 // source file is written to which target path, in which order, and which are
-// skipped and why; and what the user is asked first.
+// refused and why; and what the user is asked first.
 //
 // Paths use "/". A target's name is the upper-cased base name cut to 13
 // characters; its folder keeps its letter case (on Linux another case names
 // another folder) and is joined with exactly one "/". A folder longer than 100
 // characters is not cut (the cut would name another folder): its files are
-// skipped.
+// refused.
 //
 // No result of the run is written over by another: when several sources get
 // one target name, the source highest in the list keeps it and the others, from
 // the top down, get "-2", "-3", ... after the name (IMG_20240101_.PNG,
 // IMG_20240101_-2.PNG), each number the first that names no other target of the
 // run and no existing file. A target that is one of the selected sources is
-// never written.
+// never written: a source that would be written over itself is refused.
 
 #include "codecs/image_file.h"
 
@@ -59,7 +59,8 @@ struct TPlannedFile {
     std::string target;
     bool targetExisted = false;  // a file of the target's name was there before the run
     bool renamed = false;        // numbered, since a source higher in the list has the target's name
-    std::string skipped;         // why it is not converted; empty when it is
+    std::string refused;         // why it cannot be converted; empty when it can
+    bool skipped = false;        // its target existed, and the user chose to keep it
 };
 
 struct TConversionPlan {

@@ -10,7 +10,8 @@ namespace pixmerge {
 namespace {
 
 TFileResult Convert(const TPlannedFile& file, const TFileConverter& convert, const std::stop_token& stop) {
-    if (!file.skipped.empty()) return {TFileOutcome::Skipped, file.skipped};
+    if (!file.refused.empty()) return {TFileOutcome::Failed, file.refused};
+    if (file.skipped) return {TFileOutcome::Skipped, "\"" + file.target + "\" exists already"};
     if (stop.stop_requested()) return {TFileOutcome::Stopped, {}};
     try {
         convert(file);
@@ -41,7 +42,8 @@ std::vector<TFileResult> RunConversion(const TConversionPlan& plan, const TFileC
                                        std::stop_token stop, TConversionListener& listener) {
     std::vector<TFileResult> results(plan.files.size());
     ForEachConversionJob(plan.files.size(), jobs, [&](std::size_t file) {
-        if (plan.files[file].skipped.empty() && !stop.stop_requested()) listener.Started(file);
+        const TPlannedFile& planned = plan.files[file];
+        if (planned.refused.empty() && !planned.skipped && !stop.stop_requested()) listener.Started(file);
         results[file] = Convert(plan.files[file], convert, stop);
         listener.Finished(file, results[file]);
     });

@@ -23,7 +23,7 @@ struct TFileResult {
     std::string reason;  // why it was skipped or failed
 };
 
-// Told from the run's threads, as each file of the plan starts and ends (skipped ones only end).
+// Told from the run's threads, as each file of the plan starts and ends (refused and skipped ones only end).
 class TConversionListener {
 public:
     virtual ~TConversionListener() = default;

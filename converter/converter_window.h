@@ -79,6 +79,7 @@ public:
     // and the file being converted.
     void ConvertSelectedFiles();
     bool Converting() const;
+    TWindowConversion& Conversion() const { return *run_; }
     // Ends a run, as closing the window does.
     void StopConversion();
 

@@ -46,7 +46,7 @@ class TNoListener : public TConversionListener {
     void Finished(std::size_t, const TFileResult&) override {}
 };
 
-// The plan's skipped files and the files written, one at a time, in the run's order.
+// The plan's refused files and the files written, one at a time, in the run's order.
 TEvents PlannedAndWritten(const TConversionRequest& request, const std::set<std::string>& unreadable = {}) {
     const TConversionPlan plan = PlanConversion(request);
     TRecordingConverter recorder;
@@ -57,9 +57,8 @@ TEvents PlannedAndWritten(const TConversionRequest& request, const std::set<std:
     std::size_t written = 0;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         if (results[i].outcome == TFileOutcome::Converted) events.push_back(recorder.events.at(written++));
-        if (results[i].outcome == TFileOutcome::Skipped)
-            events.push_back("skip " + plan.files[i].source + ": " + results[i].reason);
-        if (results[i].outcome == TFileOutcome::Failed) events.push_back("fail " + plan.files[i].source);
+        if (results[i].outcome == TFileOutcome::Failed)
+            events.push_back("fail " + plan.files[i].source + ": " + results[i].reason);
     }
     return events;
 }
@@ -182,17 +181,17 @@ TEST(PlanConversion, FollowsTheRules) {
         {"a folder of 100 characters",
          Into(ToOut(Selected({"a.bmp"}), TImageFileFormat::Png), kFolderOf100),
          {"/src/a.bmp -> " + kFolderOf100 + "/A.PNG"}},
-        {"a folder over 100 characters is skipped",
+        {"a folder over 100 characters is refused",
          Into(ToOut(Selected({"a.bmp", "b.bmp"}), TImageFileFormat::Png), kLongFolder),
-         {"skip /src/b.bmp: the folder \"" + kLongFolder + "\" is longer than 100 characters",
-          "skip /src/a.bmp: the folder \"" + kLongFolder + "\" is longer than 100 characters"}},
+         {"fail /src/b.bmp: the folder \"" + kLongFolder + "\" is longer than 100 characters",
+          "fail /src/a.bmp: the folder \"" + kLongFolder + "\" is longer than 100 characters"}},
     };
     for (const TCase& test : cases)
         EXPECT_EQ(PlannedAndWritten(test.request), test.expected) << test.name;
 }
 
 TEST(RunConversion, AnUnreadableSourceFailsAndTheRunGoesOn) {
-    const TEvents expected = {"fail /src/b.bmp", "/src/a.bmp -> /out/A.PNG"};
+    const TEvents expected = {"fail /src/b.bmp: \"/src/b.bmp\": unreadable", "/src/a.bmp -> /out/A.PNG"};
     EXPECT_EQ(PlannedAndWritten(ToOut(Selected({"a.bmp", "b.bmp"}), TImageFileFormat::Png), {"/src/b.bmp"}),
               expected);
 }
@@ -256,7 +255,7 @@ TEST_F(ClashTest, ASelectedSourceIsNeverWrittenOver) {
     const TEvents expected = {
         At("link.bmp") + " -> " + At("LINK.BMP"),
         At("a.png") + " -> " + At("A-2.BMP"),
-        "skip " + At("A.BMP") + ": it would be written over itself",
+        "fail " + At("A.BMP") + ": it would be written over itself",
     };
     EXPECT_EQ(PlannedAndWritten(request), expected);
     EXPECT_EQ(

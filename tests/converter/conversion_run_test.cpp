@@ -33,11 +33,10 @@ public:
     std::atomic<int> started = 0, finished = 0;
 };
 
-TPlannedFile Planned(const std::string& source, const std::string& target, const std::string& skipped = {}) {
+TPlannedFile Planned(const std::string& source, const std::string& target) {
     TPlannedFile file;
     file.source = source;
     file.target = target;
-    file.skipped = skipped;
     return file;
 }
 
@@ -101,8 +100,7 @@ TEST(RunConversion, AStopEndsTheRunAndNothingMoreIsWritten) {
 TEST(SummaryOf, CountsAndListsWhatWasNotConverted) {
     TConversionPlan plan;
     plan.files = {Planned("/src/d.png", "/out/D.BMP"), Planned("/src/c.png", "/out/C.BMP"),
-                  Planned("/src/b.png", "/out/B.BMP", "\"/out/B.BMP\" exists already"),
-                  Planned("/src/a.png", "/out/A.BMP")};
+                  Planned("/src/b.png", "/out/B.BMP"), Planned("/src/a.png", "/out/A.BMP")};
     const std::vector<TFileResult> results = {{TFileOutcome::Stopped, {}},
                                               {TFileOutcome::Failed, "\"/src/c.png\" (PNG): broken"},
                                               {TFileOutcome::Skipped, "\"/out/B.BMP\" exists already"},

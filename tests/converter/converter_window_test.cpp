@@ -9,12 +9,14 @@
 #include "converter/file_lists.h"
 #include "converter/full_slide.h"
 #include "converter/multi_image.h"
+#include "converter/window_conversion.h"
 #include "imager/bitmap_image.h"
 #include "platform/desktop_folders.h"
 #include "platform/profile_file.h"
 #include "platform/registry_store.h"
 #include "tests/converter/pictures.h"
 #include "tests/support/answering_dialogs.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/labels.h"
 #include "widgets/radio_group.h"
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -135,15 +138,17 @@ protected:
         }
     }
 
-    // Both sources selected and converted to the format; the viewer's reports are recorded.
+    // Both sources selected and converted to the format, to the end of the run.
     void ConvertBoth(TFormat format) {
         ClickSource(0);
         ClickSource(1, Qt::ControlModifier);
         ChooseFormat(format);
-        QObject::connect(
-            &Window().MultiImage1(), &TPMultiImage::progress, &Window(),
-            [this](int percent, const QString& message) { reports.emplace_back(percent, message); });
         Click("ahm_btnConvert");
+        WaitForTheRun();
+    }
+
+    void WaitForTheRun() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window().Converting(); }, 60000));
     }
 
     std::unique_ptr<TBitmap> Read(const QString& name) {
@@ -159,7 +164,6 @@ protected:
     TDialogsOverride dialogsOverride{dialogs};
     TFullSlide slide;
     std::unique_ptr<TQEV_ImageConverter_Main> window;
-    std::vector<std::pair<int, QString>> reports;
 };
 
 TEST_F(ConverterWindowTest, StartsAsDesigned) {
@@ -496,19 +500,6 @@ TEST_F(ConverterWindowTest, ConvertWritesTheSelectedFilesAndReturnsToTheStart) {
                       0)
                 << source << " row " << y;
     }
-    // The last source first; every load and save reports its start and end, lower-cased.
-    const QString at = folder.path().toLower();
-    const std::vector<std::pair<int, QString>> ends = {
-        {0, "reading " + at + "/lake.bmp"},  {100, "reading " + at + "/lake.bmp"},
-        {0, "writing " + at + "/lake.png"},  {100, "writing " + at + "/lake.png"},
-        {0, "reading " + at + "/beach.bmp"}, {100, "reading " + at + "/beach.bmp"},
-        {0, "writing " + at + "/beach.png"}, {100, "writing " + at + "/beach.png"},
-    };
-    std::vector<std::pair<int, QString>> seen;
-    for (const auto& report : reports)
-        if (report.first == 0 || report.first == 100) seen.push_back(report);
-    EXPECT_EQ(seen, ends);
-
     // Back to the start: guides, no format, no selection, the new files listed.
     EXPECT_TRUE(Shown("elStep1"));
     EXPECT_FALSE(Shown("pnlImage"));
@@ -520,9 +511,12 @@ TEST_F(ConverterWindowTest, ConvertWritesTheSelectedFilesAndReturnsToTheStart) {
     EXPECT_EQ(Control<TFileListBox>("FileListBox2").Items(),
               QStringList({"beach.bmp", "BEACH.PNG", "lake.bmp", "LAKE.PNG"}));
     EXPECT_TRUE(Window().MultiImage1().Picture().Empty());
-    EXPECT_EQ(Control<QProgressBar>("ProgressBar1").value(), 100);
-    EXPECT_EQ(Control<QLabel>("StatusPanel1").text(), "");
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar1").value(), 2);
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar1").maximum(), 2);
+    EXPECT_EQ(Control<QLabel>("StatusPanel1").text(), "2 converted, 0 skipped, 0 failed.");
     EXPECT_EQ(Control<QLabel>("StatusPanel2").text(), "");
+    // Ready for the next selection, not on Exit.
+    EXPECT_EQ(QApplication::focusWidget(), &Control("FileListBox1"));
 }
 
 // What another program's reader says of a file, or nothing when that program cannot run.
@@ -566,60 +560,181 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertedFileTest,
                                          TReaderCase{Tiff, "LAKE.TIF", "TIFF 8 6"},
                                          TReaderCase{Jpeg, "LAKE.JPG", "JPEG 8 6"}));
 
-TEST_F(ConverterWindowTest, EscEndsTheRunAfterTheCurrentFile) {
-    bool pressed = false;
-    QObject::connect(&Window().MultiImage1(), &TPMultiImage::progress, &Window(), [&](int, const QString&) {
-        if (!std::exchange(pressed, true)) QTest::keyClick(&Window(), Qt::Key_Escape);
-    });
-    ConvertBoth(Bmp);
-    EXPECT_TRUE(QFile::exists(folder.filePath("LAKE.BMP")));
-    EXPECT_FALSE(QFile::exists(folder.filePath("BEACH.BMP")));
-    EXPECT_EQ(Control<TRadioGroup>("lmd_rgConvertTo").ItemIndex(), -1);
+// A batch of pictures big enough to be stopped while it runs, converted from the working folder.
+class ConverterRunTest : public ConverterWindowTest {
+protected:
+    // count pictures of width x height, photo0.bmp on, each of its own grain.
+    void MakeSources(int count, int width, int height) {
+        for (int i = 0; i < count; ++i) {
+            const auto picture = test::PaintedPicture(width, height, [i](int x, int y) {
+                return (std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u ^ std::uint32_t(i) * 97u) &
+                       0xFFFFFFu;
+            });
+            picture->SaveToFile(folder.filePath(QString("photo%1.bmp").arg(i)).toStdString());
+        }
+        sources = count + 2;  // and beach.bmp and lake.bmp
+    }
+
+    // Every source selected by the keyboard, the format chosen, and Convert clicked.
+    void ConvertAll(TFormat format) {
+        auto& list = Control<TFileListBox>("FileListBox1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.count() == sources; }));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+        QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(list.selectedItems().size(), sources);
+        ChooseFormat(format);
+        Click("ahm_btnConvert");
+    }
+
+    QStringList Files(const QString& pattern) const {
+        return QDir(folder.path()).entryList({pattern}, QDir::Files);
+    }
+
+    int sources = 2;
+};
+
+class ConverterStopTest : public ConverterRunTest, public testing::WithParamInterface<const char*> {};
+
+// Each way a user stops a run goes through the platform's event queue while the run is busy.
+TEST_P(ConverterStopTest, EndsTheRunOnceTheFilesBeingConvertedAreWritten) {
+    MakeSources(16, 1000, 800);
+    ConvertAll(Png);
+    ASSERT_TRUE(Window().Converting());
+    EXPECT_EQ(Control<QAbstractButton>("ahm_btnConvert").text(), "&Stop");
+    // Nothing else starts meanwhile.
+    for (const char* name : {"FileListBox1", "lmd_rgConvertTo", "lmd_gbTargetFolder", "ahm_btnZoomIn"})
+        EXPECT_FALSE(Enabled(name)) << name;
+
+    const std::string way = GetParam();
+    if (way == "Esc") QTest::keyClick(Window().windowHandle(), Qt::Key_Escape);
+    if (way == "Stop") ClickThroughWindow(Control("ahm_btnConvert"));
+    // As the window manager's close box: through the platform window.
+    if (way == "closing") Window().windowHandle()->close();
+    WaitForTheRun();
+
+    const QStringList written = Files("*.PNG");
+    EXPECT_LT(written.size(), sources);
+    EXPECT_TRUE(Control<QLabel>("StatusPanel1").toolTip().endsWith("not converted (stopped).")) << way;
+    // What was written is whole, and nothing else is left.
+    for (const QString& name : written)
+        EXPECT_NO_THROW(Read(name)) << name.toStdString();
+    EXPECT_EQ(Files("*").size(), sources + written.size());
+    EXPECT_EQ(Control<QAbstractButton>("ahm_btnConvert").text(), "&Convert");
+    EXPECT_EQ(Window().isVisible(), way != "closing");
 }
 
-TEST_F(ConverterWindowTest, AFileTheRunSkipsIsReportedInAnErrorBox) {
+INSTANTIATE_TEST_SUITE_P(Ways, ConverterStopTest, testing::Values("Esc", "Stop", "closing"));
+
+TEST_F(ConverterRunTest, ShowsTheBatchProgressAndTheFileByItsRealName) {
+    MakeSources(3, 64, 48);
+    const QString name = "A_Very_Long_Holiday_Picture_Name_From_The_Camera_0001.BMP";
+    ASSERT_TRUE(QFile::rename(folder.filePath("photo0.bmp"), folder.filePath(name)));
+    std::vector<std::pair<int, int>> counts;
+    QStringList shown, tips;
+    QObject::connect(&Window().Conversion(), &TWindowConversion::progressed, &Window(),
+                     [&](int done, int total, const QString&, const QString&) {
+                         counts.emplace_back(done, total);
+                         shown << Control<QLabel>("StatusPanel1").text();
+                         tips << Control<QLabel>("StatusPanel1").toolTip();
+                     });
+    ConvertAll(Bmp);
+    WaitForTheRun();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.front(), std::make_pair(0, sources));
+    EXPECT_EQ(counts.back(), std::make_pair(sources, sources));
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar1").maximum(), sources);
+    // Its own letter case, elided in the middle so that both ends show, the whole path in the tooltip.
+    const qsizetype at = tips.indexOf(folder.filePath(name));
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(shown[at].startsWith("Converting A_V")) << shown[at].toStdString();
+    EXPECT_TRUE(shown[at].endsWith("0001.BMP")) << shown[at].toStdString();
+    EXPECT_TRUE(shown[at].contains(QChar(0x2026))) << shown[at].toStdString();
+}
+
+TEST_F(ConverterRunTest, WritesTheBytesOfOneFileAtATimeWithTheWindowsOptions) {
+    MakeSources(6, 120, 90);
+    ConvertAll(Jpeg);
+    WaitForTheRun();
+    TSaveOptions options;
+    options.jpegQuality = 25;
+    options.jpegSmooth = 5;
+    const QString one = folder.filePath("one.jpg");
+    for (int i = 0; i < 6; ++i) {
+        const std::unique_ptr<TBitmap> picture =
+            LoadImageFile(folder.filePath(QString("photo%1.bmp").arg(i)).toStdString(), {});
+        SaveImageFile(one.toStdString(), TImageFileFormat::Jpeg, *picture, options);
+        QFile expected(one), written(folder.filePath(QString("PHOTO%1.JPG").arg(i)));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly)) << i;
+        EXPECT_EQ(written.readAll(), expected.readAll()) << i;
+    }
+}
+
+TEST_F(ConverterWindowTest, ExistingTargetsAreAskedAboutOnceBeforeTheRun) {
+    const QString out = folder.filePath("out");
+    const struct {
+        int answer;
+        bool replaced, ran;
+    } cases[] = {{0, false, true}, {1, true, true}, {2, false, false}};
+    for (const auto& test : cases) {
+        window.reset();
+        QDir(out).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(out));
+        QFile old(out + "/LAKE.PNG");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        dialogs.questions.clear();
+        dialogs.answers = {test.answer};
+        ClickSource(0);
+        ClickSource(1, Qt::ControlModifier);
+        ChooseFormat(Png);
+        Control<TDirectoryListBox>("DirectoryListBox2").SetDirectory(out);
+        Click("ahm_btnConvert");
+        WaitForTheRun();
+        ASSERT_EQ(dialogs.questions.size(), 1U) << test.answer;
+        EXPECT_EQ(
+            dialogs.questions[0].text,
+            "1 file of the 2 to be written exists already: LAKE.PNG.\n\nSkip the sources of the existing "
+            "files, replace those files, or cancel?\n[&Skip Them|&Replace Them|Cancel]");
+        EXPECT_EQ(QFileInfo(out + "/LAKE.PNG").size() != 3, test.replaced) << test.answer;
+        EXPECT_EQ(QFile::exists(out + "/BEACH.PNG"), test.ran) << test.answer;
+        EXPECT_TRUE(dialogs.reports.empty());
+    }
+}
+
+TEST_F(ConverterRunTest, FailuresAskOnceThenEndInOneSummary) {
+    for (const char* name : {"broken1.bmp", "broken2.bmp"}) {
+        QFile broken(folder.filePath(name));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write("BM not a picture") > 0);
+    }
+    sources = 4;
+    ConvertAll(Png);
+    WaitForTheRun();
+    ASSERT_EQ(dialogs.questions.size(), 1U);
+    EXPECT_TRUE(dialogs.questions[0].text.endsWith("[&Go On|&Stop]"));
+    ASSERT_EQ(dialogs.reports.size(), 1U);
+    const QString report = dialogs.reports[0].text;
+    EXPECT_TRUE(report.startsWith("The conversion is over: 2 converted, 0 skipped, 2 failed.\n"))
+        << report.toStdString();
+    for (const char* name : {"broken1.bmp", "broken2.bmp"})
+        EXPECT_TRUE(report.contains("Failed " + folder.filePath(name) + ": ")) << name;
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(Files("*.PNG"), QStringList({"BEACH.PNG", "LAKE.PNG"}));
+}
+
+TEST_F(ConverterWindowTest, AFolderTooLongFailsItsFilesWithoutWritingAny) {
     const QString deep = folder.path() + "/" + QString(60, u'd') + "/" + QString(60, u'e');
     ASSERT_TRUE(QDir().mkpath(deep));
+    dialogs.answers = {1};  // Stop at the first failure
     ClickSource(0);
     ChooseFormat(Png);
     Control<TDirectoryListBox>("DirectoryListBox2").SetDirectory(deep);
     Click("ahm_btnConvert");
-    ASSERT_EQ(dialogs.messages.size(), 1U);
-    EXPECT_EQ(dialogs.messages[0].caption, "QEV Pixmerge");
-    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(dialogs.messages[0].text, "The folder \"" + deep + "\" is longer than 100 characters: \"" +
-                                            folder.filePath("beach.bmp") + "\" is not converted.");
+    WaitForTheRun();
+    ASSERT_EQ(dialogs.reports.size(), 1U);
+    EXPECT_TRUE(dialogs.reports[0].text.contains("Failed " + folder.filePath("beach.bmp") +
+                                                 ": the folder \"" + deep +
+                                                 "\" is longer than 100 characters"));
     EXPECT_TRUE(QDir(deep).isEmpty());
-}
-
-TEST(ConverterProgress, MovesTheBarInStepsAboveFive) {
-    struct TCase {
-        int bar, percent;
-        int expectedBar;
-        const char* expectedPanel;
-    };
-    const TCase cases[] = {
-        {50, 0, 0, "before"},
-        {0, 3, 0, "before"},
-        {0, 6, 6, "Status reading /x.bmp"},
-        {35, 40, 35, "before"},
-        {35, 41, 41, "Status reading /x.bmp"},
-        {20, 100, 100, ""},
-        {100, 100, 100, ""},
-    };
-    TFullSlide slide;
-    TQEV_ImageConverter_Main window(nullptr, slide);
-    auto* bar = window.findChild<QProgressBar*>("ProgressBar1");
-    auto* panel = window.findChild<QLabel*>("StatusPanel1");
-    for (const TCase& test : cases) {
-        bar->setValue(test.bar);
-        panel->setText("before");
-        bool cancel = true;
-        window.MultiImage1Progress(test.percent, "reading /x.bmp", cancel);
-        EXPECT_EQ(bar->value(), test.expectedBar) << test.bar << " " << test.percent;
-        EXPECT_EQ(panel->text(), test.expectedPanel) << test.bar << " " << test.percent;
-        EXPECT_FALSE(cancel);
-    }
 }
 
 TEST_F(ConverterWindowTest, ClosingHidesTheWindowAndKeepsItsPlaceInTrevaloIni) {
