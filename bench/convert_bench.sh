@@ -70,13 +70,13 @@ row BMP "--to bmp" bmp "-format bmp" bmp
 single=$(median "$pixmerge" convert "$work"/in/*.jpg --out "$work/out" --to png -j 1)
 printf '\npixmerge -j 1 to PNG: %s ms, %.2f times the time on %s cores\n' "$single" \
     "$(bc -l <<<"$single / $png")" "$cores"
-# The window's run of the same files (one at a time on the user-interface thread), when it is built.
+# The window's run of the same files (on every core, off the user-interface thread), when it is built.
 window_bench=$(realpath "$build/bench/converter_run_bench" 2>/dev/null || true)
 if [[ -x $window_bench ]]; then
     rm -rf "$work/out" && mkdir "$work/out"
     window=$(XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$window_bench" "$work/in" "$work/out")
-    printf "The converter window's run to PNG: %s ms, %.2f times pixmerge -j 1\n" "$window" \
-        "$(bc -l <<<"$window / $single")"
+    printf "The converter window's run to PNG: %s ms, %.2f times pixmerge convert on %s cores\n" "$window" \
+        "$(bc -l <<<"$window / $png")" "$cores"
 fi
 # BMP writing is hardly more than the decoding: the rest of the PNG time is its encoding.
 printf 'PNG encoding: %.0f%% of the PNG conversion\n' "$(bc -l <<<"100 * ($png - $bmp) / $png")"

@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(window.findChild<QAbstractButton*>("ahm_btnConvert"), Qt::LeftButton);
+    // The run goes on while the window answers; it is over when the window says so.
+    if (!QTest::qWaitFor([&] { return !window.Converting(); }, 3600 * 1000)) return 1;
     std::printf("%lld\n", static_cast<long long>(timer.elapsed()));
     return QDir(".").entryList({"*.PNG"}, QDir::Files).size() == files->count() ? 0 : 1;
 }
