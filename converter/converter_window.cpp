@@ -93,7 +93,10 @@ TQEV_ImageConverter_Main::TQEV_ImageConverter_Main(QWidget* owner, TFullSlide& f
     BuildStatusBar();
     BuildMainPanel();
     run_ = std::make_unique<TWindowConversion>();
+    // Esc in any window of the program, since a window manager may give the focus to the main window when a
+    // question of the run closes.
     stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopKey_->setContext(Qt::ApplicationShortcut);
     stopKey_->setEnabled(false);
     ConnectHandlers();
     for (QWidget* clickable : std::initializer_list<QWidget*>{topPanel_, mainPanel_, title_, logo_})
@@ -355,9 +358,9 @@ void TQEV_ImageConverter_Main::ShowRunProgress(int done, int total, const QStrin
     statusPanels_[1]->setText(timeLeft);
 }
 
-void TQEV_ImageConverter_Main::RunFinished(const QString& summary) {
+void TQEV_ImageConverter_Main::RunFinished(const QString& status, const QString& summary) {
     SetRunning(false);
-    SetElidedText(*statusPanels_[0], summary, summary);
+    SetElidedText(*statusPanels_[0], status, summary);
     statusPanels_[1]->clear();
     target_->Reread();
     source_->Reread();

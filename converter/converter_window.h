@@ -105,7 +105,7 @@ private:
     void ahm_btnConvertClick();
     void SetRunning(bool running);
     void ShowRunProgress(int done, int total, const QString& file, const QString& timeLeft);
-    void RunFinished(const QString& summary);
+    void RunFinished(const QString& status, const QString& summary);
 
     TFullSlide& fullSlide_;
     QString windowsFolder_;

@@ -138,7 +138,11 @@ void TWindowConversion::EndRun() {
     if (summary.failed > 0)
         Dialogs().ShowReport(kApplicationTitle, "The conversion is over: " + line,
                              QString::fromStdString(summary.details), QMessageBox::Warning);
-    emit finished(line);
+    QString status = QString("%1 of %2 converted").arg(summary.converted).arg(plan_.files.size());
+    if (summary.failed > 0) status += QString(", %1 failed").arg(summary.failed);
+    if (summary.skipped > 0) status += QString(", %1 skipped").arg(summary.skipped);
+    if (summary.stopped > 0) status = "Stopped: " + status;
+    emit finished(status, line);
 }
 
 void TWindowConversion::EmitProgress() {

@@ -47,8 +47,8 @@ public:
 signals:
     // done of total files are done; file is the source being converted last.
     void progressed(int done, int total, const QString& file, const QString& timeLeft);
-    // The run is over: what it did, in a line.
-    void finished(const QString& summary);
+    // The run is over: what it did, briefly ("Stopped: 4 of 12 converted") and in a line.
+    void finished(const QString& status, const QString& summary);
 
 private:
     void Started(std::size_t file) override;

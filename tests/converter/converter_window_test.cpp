@@ -513,7 +513,8 @@ TEST_F(ConverterWindowTest, ConvertWritesTheSelectedFilesAndReturnsToTheStart) {
     EXPECT_TRUE(Window().MultiImage1().Picture().Empty());
     EXPECT_EQ(Control<QProgressBar>("ProgressBar1").value(), 2);
     EXPECT_EQ(Control<QProgressBar>("ProgressBar1").maximum(), 2);
-    EXPECT_EQ(Control<QLabel>("StatusPanel1").text(), "2 converted, 0 skipped, 0 failed.");
+    EXPECT_EQ(Control<QLabel>("StatusPanel1").text(), "2 of 2 converted");
+    EXPECT_EQ(Control<QLabel>("StatusPanel1").toolTip(), "2 converted, 0 skipped, 0 failed.");
     EXPECT_EQ(Control<QLabel>("StatusPanel2").text(), "");
     // Ready for the next selection, not on Exit.
     EXPECT_EQ(QApplication::focusWidget(), &Control("FileListBox1"));
@@ -614,6 +615,8 @@ TEST_P(ConverterStopTest, EndsTheRunOnceTheFilesBeingConvertedAreWritten) {
 
     const QStringList written = Files("*.PNG");
     EXPECT_LT(written.size(), sources);
+    EXPECT_EQ(Control<QLabel>("StatusPanel1").text(),
+              QString("Stopped: %1 of %2 converted").arg(written.size()).arg(sources));
     EXPECT_TRUE(Control<QLabel>("StatusPanel1").toolTip().endsWith("not converted (stopped).")) << way;
     // What was written is whole, and nothing else is left.
     for (const QString& name : written)
