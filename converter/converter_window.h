@@ -69,7 +69,9 @@ public:
     void MoveToBottomLeft();
     void MoveToTopRight();
     void MoveToBottomRight();
-    // The previewed picture in the full-screen slide view, until the user clicks.
+    // The previewed picture in the full-screen slide view, until the user clicks. While the preview
+    // decodes, the window stays live and the view opens once the picture shows; not at all when a newer
+    // name or a run supersedes the decode.
     void ShowFullScreen();
     // The conversion run: every selected source file written in the chosen format, then the lists read
     // again and the format cleared. The wait cursor shows throughout; Esc, or the program quitting, ends it
@@ -101,6 +103,7 @@ private:
     void ahm_btnConvertClick();
 
     TFullSlide& fullSlide_;
+    QMetaObject::Connection fullScreenWhenDecoded_;
     QString windowsFolder_;
     bool widened_ = false;
 

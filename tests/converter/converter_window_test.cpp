@@ -395,6 +395,7 @@ TEST_F(ConverterWindowTest, TheCompressionAndResolutionItemsAreTheDesignedOnesAn
 TEST_F(ConverterWindowTest, TheFullScreenButtonShowsThePreviewInTheSlideViewUntilAClick) {
     ClickSource(1);
     ChooseFormat(Jpeg);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().MultiImage1().Decoding(); }));
     const TBitmap& preview = Window().MultiImage1().Picture();
     ASSERT_EQ(preview.PixelFormat(), TPixelFormat::pf24bit);
     ASSERT_EQ(QSize(preview.Width(), preview.Height()), QSize(8, 6));
