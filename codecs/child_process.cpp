@@ -149,12 +149,18 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
                                    const ChildProcessSettings& settings) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeLimit;
-    const auto millisecondsLeft = [deadline] {
+    // Polled again at least every second, and every 50 ms while a stop may be asked for.
+    const long long pollMilliseconds = settings.stop.stop_possible() ? 50 : 1000;
+    const auto millisecondsLeft = [deadline, pollMilliseconds] {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        return int(std::clamp<long long>(left, 0, 1000));  // poll again at least every second
+        return int(std::clamp<long long>(left, 0, pollMilliseconds));
     };
     ChildProcessResult result;
+    if (settings.stop.stop_requested()) {
+        result.stopped = true;
+        return result;
+    }
     const std::optional<std::string> program = FindProgram(arguments.at(0));
     if (!program) {
         result.startError = ENOENT;
@@ -215,16 +221,22 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
         return result;
     }
 
-    const auto killGroup = [&] {
-        kill(-child, SIGKILL);
-        result.timedOut = true;
+    // Kills the group when a stop was asked for or the time is up; whether it is killed.
+    const auto killedWhenDue = [&] {
+        if (!result.stopped && !result.timedOut) {
+            if (settings.stop.stop_requested())
+                result.stopped = true;
+            else if (Clock::now() >= deadline)
+                result.timedOut = true;
+            else
+                return false;
+            kill(-child, SIGKILL);
+        }
+        return true;
     };
     char buffer[4096];
     while (true) {
-        if (Clock::now() >= deadline) {
-            killGroup();
-            break;
-        }
+        if (killedWhenDue()) break;
         pollfd watched{output.read.Get(), POLLIN, 0};
         const int ready = poll(&watched, 1, millisecondsLeft());
         if (ready < 0 && errno != EINTR) break;
@@ -240,16 +252,13 @@ ChildProcessResult RunChildProcess(const std::vector<std::string>& arguments,
     siginfo_t ended{};
     while (true) {
         ended.si_pid = 0;
-        const int options = WEXITED | WNOWAIT | (result.timedOut ? 0 : WNOHANG);
+        const int options = WEXITED | WNOWAIT | (result.stopped || result.timedOut ? 0 : WNOHANG);
         if (waitid(P_PID, id_t(child), &ended, options) == 0) {
             if (ended.si_pid == child) break;
         } else if (errno != EINTR) {
             return result;
         }
-        if (Clock::now() >= deadline)
-            killGroup();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!killedWhenDue()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(-child, SIGKILL);      // what it started and left running goes with it
     killedWhenStopped.reset();  // once the child is reaped, its number may be given again

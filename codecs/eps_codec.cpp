@@ -33,6 +33,9 @@
 // error on its second page. It may take 1 GiB of address space, and processor
 // time about a second over the time limit.
 //
+// A stop asked for by the load options kills Ghostscript's group at once and
+// raises EStopped; the folder goes as after any render.
+//
 // Of Ghostscript's picture no more than one page is read, and a whole first page
 // is the picture however Ghostscript ended: by its own quit, at the file size
 // limit, with an error on a later page, or at the time limit. Without
@@ -232,6 +235,7 @@ void ReadEpsFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
     confined.fileBytes = pageBytes;
     confined.memoryBytes = kGhostscriptMemoryBytes;
     confined.cpuSeconds = std::uint64_t(std::ceil(seconds)) + 1;
+    confined.stop = request.stop;
     // The render is most of the work: its start and its end are reported, then the rows of its picture.
     constexpr int kRenderStart = 5, kRenderEnd = 90;
     request.progress.Step(kRenderStart, 100);
@@ -243,6 +247,7 @@ void ReadEpsFile(Bytes file, const ReadRequest& request, TBitmap& picture) {
              std::to_string(-box->bottom) + " translate",
          "-f", input, "-c", "showpage"},
         std::chrono::milliseconds(std::llround(seconds * 1000)), kMessageBytesKept, confined);
+    if (result.stopped) throw EStopped("The reading was stopped.");
     if (result.startError != 0) {
         if (!sections.tiffPreview.empty())
             return TiffCodec().read(sections.tiffPreview, {0, request.progress}, picture);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iostream>
 #include <span>
+#include <stop_token>
 #include <string_view>
 
 namespace pixmerge::codecs {
@@ -28,6 +29,7 @@ using Bytes = std::span<const std::uint8_t>;
 struct ReadRequest {
     int tiffPage = 0;
     ProgressSpan progress = {};  // reported as the picture is decoded
+    std::stop_token stop = {};   // a reader that runs another program ends it and raises EStopped
 };
 
 struct WriteRequest {

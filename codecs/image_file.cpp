@@ -171,7 +171,7 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
     const int decodedAt = reduction == codecs::ColorReduction::TrueColor ? 99 : 100 - kReducedShare;
     auto decoded = std::make_unique<TBitmap>();
     try {
-        codec.read(bytes, {options.tiffPage, {&meter, 0, decodedAt}}, *decoded);
+        codec.read(bytes, {options.tiffPage, {&meter, 0, decodedAt}, options.stop}, *decoded);
     } catch (const EInvalidGraphic& error) {
         throw EInvalidGraphic(Quoted(path) + " (" + std::string(codec.name) + "): " + error.what());
     } catch (const EOutOfResources& error) {

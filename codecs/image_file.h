@@ -12,7 +12,8 @@
 // and 8 bits, a colour table that holds every pixel's colour.
 //
 // Every failure raises EInvalidGraphic (EOutOfResources for pictures beyond the
-// machine's memory) with a message that names the file and the fault.
+// machine's memory) with a message that names the file and the fault. A load
+// stopped through its options raises EStopped, as the reader raised it.
 
 #include "engine/bitmap.h"
 

@@ -314,7 +314,18 @@ void TQEV_ImageConverter_Main::MoveToBottomRight() {
 }
 
 void TQEV_ImageConverter_Main::ShowFullScreen() {
-    const TBitmap& picture = MultiImage1().Picture();
+    TPMultiImage& viewer = MultiImage1();
+    disconnect(fullScreenWhenDecoded_);  // a second click while it decodes opens the view once
+    if (viewer.Decoding()) {
+        fullScreenWhenDecoded_ = connect(
+            &viewer, &TPMultiImage::decodeEnded, this,
+            [this](bool shown) {
+                if (shown) ShowFullScreen();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    const TBitmap& picture = viewer.Picture();
     fullSlide_.ShowPicture(picture.Empty() ? nullptr : &picture, this);
 }
 

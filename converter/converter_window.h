@@ -70,7 +70,9 @@ public:
     void MoveToBottomLeft();
     void MoveToTopRight();
     void MoveToBottomRight();
-    // The previewed picture in the full-screen slide view, until the user clicks.
+    // The previewed picture in the full-screen slide view, until the user clicks. While the preview
+    // decodes, the window stays live and the view opens once the picture shows; not at all when a newer
+    // name or a run supersedes the decode.
     void ShowFullScreen();
     // The conversion run: every selected source file written in the chosen format, several at once while
     // the window stays free; then the lists read again, the format cleared and the focus in the source
@@ -108,6 +110,7 @@ private:
     void RunFinished(const QString& status, const QString& summary);
 
     TFullSlide& fullSlide_;
+    QMetaObject::Connection fullScreenWhenDecoded_;
     QString windowsFolder_;
     bool widened_ = false;
 

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,7 @@ struct TPMultiImage::TState {
     TLoadOptions load;
     TSaveOptions save;
     QFuture<TDecoded> pending;  // the decode whose picture is to be shown; invalid when none
+    std::stop_source stopPending;
     QFutureWatcher<TDecoded> watcher;
     bool waitCursor = false;
     bool pressed = false;
@@ -87,7 +89,8 @@ TPMultiImage::TPMultiImage(QWidget* parent)
 }
 
 TPMultiImage::~TPMultiImage() {
-    // A decode still running keeps nothing of the viewer; its result is dropped.
+    // A decode still running keeps nothing of the viewer; it is stopped and its result dropped.
+    state_->stopPending.request_stop();
     SetWaitCursor(false);
 }
 
@@ -100,6 +103,10 @@ void TPMultiImage::SetImageName(const QString& path) {
     StartDecode();
 }
 
+bool TPMultiImage::Decoding() const {
+    return state_->pending.isValid();
+}
+
 void TPMultiImage::StartDecode() {
     DropDecode();
     const QString& path = state_->imageName;
@@ -109,18 +116,28 @@ void TPMultiImage::StartDecode() {
         return;
     }
     SetWaitCursor(true);
-    state_->pending = QtConcurrent::run(Decode, path.toStdString(), state_->load);
+    state_->stopPending = {};
+    TLoadOptions options = state_->load;
+    options.stop = state_->stopPending.get_token();
+    state_->pending = QtConcurrent::run(Decode, path.toStdString(), options);
     state_->watcher.setFuture(state_->pending);
 }
 
-// A pending decode that has not started never runs; one running ends unseen.
-void TPMultiImage::DropDecode() {
+// A pending decode that has not started never runs; one running is asked to stop and ends unseen. Whether
+// one was pending.
+bool TPMultiImage::DropDecode() {
+    if (!state_->pending.isValid()) return false;
+    state_->stopPending.request_stop();
     state_->pending.cancel();
     state_->pending = {};
+    emit decodeEnded(false);
+    return true;
 }
 
-void TPMultiImage::WaitForPicture() {
-    FinishDecode();
+void TPMultiImage::StopDecode() {
+    if (!DropDecode()) return;
+    SetWaitCursor(false);
+    ShowDecoded(nullptr);
 }
 
 bool TPMultiImage::LoadImageName(const QString& path) {
@@ -134,13 +151,13 @@ bool TPMultiImage::LoadImageName(const QString& path) {
     return ShowResult(std::move(decoded.picture), decoded.error);
 }
 
-// Shows the pending decode's result once; the caller or the decode's completion, whichever comes first.
+// Shows the pending decode's result once it has ended.
 void TPMultiImage::FinishDecode() {
-    if (!state_->pending.isValid()) return;
     TDecoded decoded = state_->pending.result();
     state_->pending = {};
     SetWaitCursor(false);
     ShowResult(std::move(decoded.picture), decoded.error);
+    emit decodeEnded(true);
 }
 
 // The picture (empty for none), then the error box if there is an error; whether there is a picture.
@@ -173,8 +190,7 @@ void TPMultiImage::SetWaitCursor(bool value) {
         QGuiApplication::restoreOverrideCursor();
 }
 
-const TBitmap& TPMultiImage::Picture() {
-    WaitForPicture();
+const TBitmap& TPMultiImage::Picture() const {
     return *state_->picture;
 }
 
@@ -187,7 +203,6 @@ void TPMultiImage::SetPicture(const TBitmap* picture) {
 }
 
 bool TPMultiImage::SaveAs(TImageFileFormat format, const QString& path) {
-    WaitForPicture();
     TSaveOptions options = state_->save;
     options.dither = state_->load.dither;
     options.progress = Reporter("Writing " + path);

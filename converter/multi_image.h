@@ -27,22 +27,28 @@ public:
 
     // Decodes the file into the picture and shows it; a missing file or an empty name empties the picture.
     // Every name given loads again, the same as the last one too. The decode runs off the user-interface
-    // thread (the wait cursor shows meanwhile) and the last picture stays on screen until it ends; a newer
-    // name or picture supersedes a pending decode. Picture() and the saves wait for a pending decode.
+    // thread (the wait cursor shows meanwhile) and the last picture stays on screen until it ends. Nothing
+    // here waits for a decode. A newer name or picture, StopDecode and the viewer's end supersede a pending
+    // decode: it is asked to stop (an EPS render ends at once, so no more than one runs) and its result is
+    // dropped unseen.
     const QString& ImageName() const;
     void SetImageName(const QString& path);
-    // Blocks until a pending decode has finished and its picture (or error box) is shown.
-    void WaitForPicture();
+    // Whether a decode is pending; decodeEnded tells when it no longer is.
+    bool Decoding() const;
+    // Stops a pending decode and empties the picture, which was the previous file's (the name stays);
+    // without one, changes nothing.
+    void StopDecode();
     // As SetImageName, but decodes on the calling thread and reports its progress; true when a picture was
     // read.
     bool LoadImageName(const QString& path);
 
-    // The picture shown (empty when there is none); assigning copies it, nullptr empties the viewer.
-    const TBitmap& Picture();
+    // The picture shown (empty when there is none): during a decode still the one before. Assigning copies
+    // it, nullptr empties the viewer.
+    const TBitmap& Picture() const;
     void SetPicture(const TBitmap* picture);
 
-    // Writes the picture in the format with the viewer's save options, reporting its progress; an error box
-    // and false on failure.
+    // Writes the picture shown in the format with the viewer's save options, reporting its progress; an
+    // error box and false on failure.
     bool SaveAs(TImageFileFormat format, const QString& path);
 
     // Display: Stretch fills the control; StretchRatio scales a picture larger than the control down to fit,
@@ -88,6 +94,9 @@ signals:
     // How far a load by LoadImageName or a save has come, 0 to 100, with "reading <path>" or
     // "writing <path>" (lower-cased).
     void progress(int percent, const QString& message);
+    // A pending decode has ended: shown when its picture (or error box) has been shown, false when it was
+    // superseded.
+    void decodeEnded(bool shown);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,7 +110,7 @@ private:
     struct TState;
 
     void StartDecode();
-    void DropDecode();
+    bool DropDecode();
     void FinishDecode();
     bool ShowResult(std::shared_ptr<TBitmap> picture, const QString& error);
     TProgress Reporter(const QString& message);

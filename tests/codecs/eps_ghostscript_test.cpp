@@ -1,6 +1,6 @@
-// Running Ghostscript for EPS files: missing, failing, hanging; confined to a
-// folder of its own, with an environment and limits of its own; ended with the
-// program that runs it; and rendering the first page only. The hostile files
+// Running Ghostscript for EPS files: missing, failing, hanging, stopped on
+// request; confined to a folder of its own, with an environment and limits of
+// its own; ended with the program that runs it; and rendering the first page only. The hostile files
 // are in hostile/, named after the fault they once caused; the tests fill in
 // only what holds a path of this run.
 
@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,73 @@ TEST_F(EpsGhostscriptRunTest, AGhostscriptThatHangsIsStoppedAtTheTimeLimit) {
     EXPECT_FALSE(TemporariesLeft());
     std::string pid;
     std::ifstream(sleeperPid) >> pid;
+    ASSERT_FALSE(pid.empty());
+    EXPECT_FALSE(StillRuns(pid));
+}
+
+// A stop asked for from another thread once the program runs kills its group
+// (the shell and the child it waits for) at once, well within the time limit;
+// asked for before, it starts nothing.
+TEST_F(EpsGhostscriptRunTest, AChildProcessEndsWhenAStopIsAskedFor) {
+    const std::string sleeperPid = folder_.File("sleeper.pid");
+    std::stop_source stop;
+    codecs::ChildProcessSettings settings;
+    settings.stop = stop.get_token();
+    std::thread stopper([&] {
+        Appears(sleeperPid);
+        stop.request_stop();
+    });
+    const codecs::ChildProcessResult result =
+        codecs::RunChildProcess({"sh", "-c",
+                                 "sleep 30 &\necho $! > " + sleeperPid + ".part\nmv " + sleeperPid +
+                                     ".part " + sleeperPid + "\nwait\n"},
+                                std::chrono::seconds(30), 4096, settings);
+    stopper.join();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, -1);
+    std::string pid;
+    std::ifstream(sleeperPid) >> pid;
+    ASSERT_FALSE(pid.empty());
+    EXPECT_FALSE(StillRuns(pid));
+
+    const std::string ran = folder_.File("ran");
+    const codecs::ChildProcessResult early =
+        codecs::RunChildProcess({"touch", ran}, std::chrono::seconds(30), 4096, settings);
+    EXPECT_TRUE(early.stopped);
+    EXPECT_EQ(early.startError, 0);
+    EXPECT_FALSE(fs::exists(ran));
+}
+
+// A load stopped from another thread while Ghostscript renders raises EStopped, as it is, and
+// leaves neither Ghostscript nor its folder.
+TEST_F(EpsGhostscriptRunTest, AStoppedRenderRaisesEStoppedAndLeavesNothing) {
+    const std::string started = folder_.File("started");
+    const ScopedEnvironment program(
+        "PIXMERGE_GHOSTSCRIPT", FakeGhostscript("echo $$ > " + started + ".part\nmv " + started + ".part " +
+                                                started + "\nexec sleep 30\n"));
+    const ScopedEnvironment timeLimit("PIXMERGE_GHOSTSCRIPT_TIMEOUT", "30");
+    const std::string path = SavedTrueColorEps(folder_);
+    std::stop_source stop;
+    TLoadOptions options = TrueColorLoad();
+    options.stop = stop.get_token();
+    std::thread stopper([&] {
+        Appears(started);
+        stop.request_stop();
+    });
+    std::string raised = "nothing";
+    try {
+        LoadImageFile(path, options);
+    } catch (const EStopped& error) {
+        raised = std::string("EStopped: ") + error.what();
+    } catch (const std::exception& error) {
+        raised = error.what();
+    }
+    stopper.join();
+    EXPECT_EQ(raised, "EStopped: The reading was stopped.");
+    EXPECT_FALSE(TemporariesLeft());
+    std::string pid;
+    std::ifstream(started) >> pid;
     ASSERT_FALSE(pid.empty());
     EXPECT_FALSE(StillRuns(pid));
 }

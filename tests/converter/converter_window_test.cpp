@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -399,6 +400,7 @@ TEST_F(ConverterWindowTest, TheCompressionAndResolutionItemsAreTheDesignedOnesAn
 TEST_F(ConverterWindowTest, TheFullScreenButtonShowsThePreviewInTheSlideViewUntilAClick) {
     ClickSource(1);
     ChooseFormat(Jpeg);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().MultiImage1().Decoding(); }));
     const TBitmap& preview = Window().MultiImage1().Picture();
     ASSERT_EQ(preview.PixelFormat(), TPixelFormat::pf24bit);
     ASSERT_EQ(QSize(preview.Width(), preview.Height()), QSize(8, 6));
@@ -425,6 +427,48 @@ TEST_F(ConverterWindowTest, TheFullScreenButtonShowsThePreviewInTheSlideViewUnti
     EXPECT_TRUE(Window().isVisible());
     EXPECT_TRUE(Enabled("ahm_btnConvert"));
     EXPECT_EQ(Window().MultiImage1().ImageName(), folder.filePath("lake.bmp"));
+}
+
+// While the preview still renders an EPS file, the full-screen button returns at once, the view waiting
+// for the picture (a stand-in Ghostscript draws a red page once the test lets it); it opens as the
+// picture shows.
+TEST_F(ConverterWindowTest, TheFullScreenButtonDuringADecodeOpensTheViewWhenThePictureShows) {
+    QTemporaryDir elsewhere;
+    const QString eps = elsewhere.filePath("slow.eps"), go = elsewhere.filePath("go");
+    SaveImageFile(eps.toStdString(), TImageFileFormat::Eps, *test::SolidPicture(2, 2, 0x0000FF), {});
+    const QString ghostscript = elsewhere.filePath("gs");
+    QFile script(ghostscript);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    const QByteArray waitForGo = "while [ ! -e " + go.toUtf8() + " ]; do sleep 0.05; done\n";
+    script.write(
+        "#!/bin/sh\n"
+        "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n" +
+        waitForGo + "printf 'P6\\n2 2\\n255\\n\\377\\0\\0\\377\\0\\0\\377\\0\\0\\377\\0\\0' > \"$out\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.Set("PIXMERGE_GHOSTSCRIPT", ghostscript.toUtf8());
+    environment.Set("PIXMERGE_GHOSTSCRIPT_TIMEOUT", "30");
+    ClickSource(1);
+    ChooseFormat(Jpeg);
+    TPMultiImage& preview = Window().MultiImage1();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.Decoding(); }));
+    preview.SetImageName(eps);
+
+    ClickThroughWindow(Control("ahm_btnZoomIn"));
+    EXPECT_TRUE(preview.Decoding());
+    EXPECT_FALSE(slide.isVisible());
+    QImage shot;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &slide, [&] {
+        if (QApplication::activeModalWidget() != &slide) return;
+        shot = slide.grab().toImage();
+        QTest::mouseClick(slide.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    closer.start(10);
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shot.isNull(); }, 20000)) << "the view did not open";
+    EXPECT_EQ(test::Shown(shot, shot.width() / 2, shot.height() / 2), QColor(Qt::red));
+    EXPECT_FALSE(slide.isVisible());
 }
 
 TEST_F(ConverterWindowTest, TileWritesTheWallpaperModeAtOnce) {

@@ -1,5 +1,5 @@
 // The converter's viewer: its options and their rules, loading files (off the
-// user-interface thread, superseded by a newer name), failures in an error box,
+// user-interface thread, superseded and stopped by a newer name), failures in an error box,
 // saving in every format with the options it holds, and what it paints in each
 // display mode.
 
@@ -9,6 +9,7 @@
 #include "tests/converter/pictures.h"
 #include "tests/support/answering_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_data.h"
 
@@ -21,9 +22,11 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,12 @@ std::string BrokenPng(const test::ScratchFolder& folder) {
 void SettleDecodes() {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+}
+
+// The picture once the pending decode has ended and shown it.
+const TBitmap& Decoded(const TPMultiImage& image) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !image.Decoding(); }, 20000)) << "the decode did not end";
+    return image.Picture();
 }
 
 TEST(MultiImage, StartsEmptyWithTheViewerDefaults) {
@@ -125,7 +134,7 @@ TEST(MultiImage, LoadsAFileAtTheLoadDepth) {
     TPMultiImage image;
     image.SetImageName(Q(path));
     EXPECT_EQ(image.ImageName(), Q(path));
-    const TBitmap& picture = image.Picture();
+    const TBitmap& picture = Decoded(image);
     ASSERT_EQ(picture.Width(), 2);
     ASSERT_EQ(picture.Height(), 2);
     for (int y = 0; y < 2; ++y)
@@ -134,7 +143,7 @@ TEST(MultiImage, LoadsAFileAtTheLoadDepth) {
 
     image.SetImageReadRes(TLoadResolution::lMonoChrome);
     image.SetImageName(Q(path));
-    EXPECT_EQ(image.Picture().PixelFormat(), TPixelFormat::pf1bit);
+    EXPECT_EQ(Decoded(image).PixelFormat(), TPixelFormat::pf1bit);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -151,7 +160,7 @@ TEST(MultiImage, ReadsFilesOtherProgramsWrote) {
          {Case{"jpeg/libjpeg-turbo/testorig.jpg", 227, 149}, Case{"png/pngsuite/basn2c08.png", 32, 32},
           Case{"tga/truevision/utc24.tga", 128, 128}}) {
         image.SetImageName(Q((testing_support::kTestData / c.file).string()));
-        EXPECT_EQ(image.Picture().Width(), c.width) << c.file;
+        EXPECT_EQ(Decoded(image).Width(), c.width) << c.file;
         EXPECT_EQ(image.Picture().Height(), c.height) << c.file;
     }
     EXPECT_TRUE(dialogs.messages.empty());
@@ -166,7 +175,7 @@ TEST(MultiImage, AMissingFileOrAnEmptyNameEmptiesWithoutAMessage) {
     for (const QString& name : {Q(folder.File("missing.jpg")), QString()}) {
         TPMultiImage image;
         image.SetImageName(Q(path));
-        ASSERT_FALSE(image.Picture().Empty());
+        ASSERT_FALSE(Decoded(image).Empty());
         image.SetImageName(name);
         EXPECT_TRUE(image.Picture().Empty()) << name.toStdString();
     }
@@ -237,7 +246,7 @@ TEST(MultiImage, ABrokenFileShowsTheCodecsMessageAndEmpties) {
     TPMultiImage image;
     image.SetImageName(Q(good));
     image.SetImageName(Q(broken));
-    EXPECT_TRUE(image.Picture().Empty());
+    EXPECT_TRUE(Decoded(image).Empty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, kApplicationTitle);
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
@@ -264,6 +273,57 @@ TEST(MultiImage, ANewerNameOrPictureSupersedesAPendingDecode) {
     SettleDecodes();
     EXPECT_EQ(ColourAt(image.Picture(), 0, 0), QColor(Qt::blue));
     EXPECT_EQ(image.ImageName(), Q(red));
+}
+
+// An EPS render superseded by a newer name, a picture, StopDecode or the viewer's end is stopped: the
+// stand-in Ghostscript, which would sleep until the time limit, is gone once the decodes have ended, which
+// they do long before, and the stopped decode shows nothing.
+TEST(MultiImage, ASupersededEpsRenderIsStopped) {
+    test::ScratchFolder folder;
+    const std::string eps = folder.File("slow.eps"), red = folder.File("red.bmp");
+    SaveImageFile(eps, TImageFileFormat::Eps, *SolidPicture(4, 4, 0x00FF00), {});
+    SaveImageFile(red, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
+    const std::string started = folder.File("started"), ghostscript = folder.File("gs");
+    std::ofstream(ghostscript) << "#!/bin/sh\necho $$ > " << started << ".part\nmv " << started << ".part "
+                               << started << "\nexec sleep 30\n";
+    std::filesystem::permissions(ghostscript, std::filesystem::perms::owner_all);
+    test::TScopedEnvironment environment;
+    environment.Set("PIXMERGE_GHOSTSCRIPT", QByteArray::fromStdString(ghostscript));
+    environment.Set("PIXMERGE_GHOSTSCRIPT_TIMEOUT", "30");
+    TAnsweringDialogs dialogs;
+    TDialogsOverride answering(dialogs);
+    const auto blue = SolidPicture(5, 5, 0x0000FF);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<TPMultiImage>&)> supersede;
+        QColor shown;  // invalid: empty
+    };
+    const Case cases[] = {
+        {"a newer name", [&](auto& image) { image->SetImageName(Q(red)); }, Qt::red},
+        {"a picture", [&](auto& image) { image->SetPicture(blue.get()); }, Qt::blue},
+        {"StopDecode", [](auto& image) { image->StopDecode(); }, {}},
+        {"the viewer's end", [](auto& image) { image.reset(); }, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(started);
+        auto image = std::make_unique<TPMultiImage>();
+        image->SetPicture(blue.get());
+        QSignalSpy ended(image.get(), &TPMultiImage::decodeEnded);
+        image->SetImageName(Q(eps));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(started); }, 10000)) << c.name;
+        c.supersede(image);
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)) << c.name << ": the render ran on";
+        std::string pid;
+        std::ifstream(started) >> pid;
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + pid)) << c.name;
+        if (!image) continue;
+        EXPECT_EQ(ended.size(), 1) << c.name;
+        EXPECT_EQ(ended.value(0), QVariantList({false})) << c.name;
+        const TBitmap& picture = Decoded(*image);
+        EXPECT_EQ(picture.Empty() ? QColor() : ColourAt(picture, 0, 0), c.shown) << c.name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST(MultiImage, ShowsTheDecodedPictureWhenTheDecodeEnds) {
