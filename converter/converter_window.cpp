@@ -44,10 +44,11 @@
 namespace pixmerge {
 namespace {
 
-// The designed client area; widened, the column of more options shows as well.
+// The designed client area; widened, the column of more options shows as well, with a margin.
 constexpr int kClientWidth = 592;
 constexpr int kClientHeight = 448;
-constexpr int kWidenedClientWidth = 752;
+constexpr int kWidenedMargin = 7;
+constexpr int kMoreButtonWidth = 58;
 constexpr int kTopPanelHeight = 40;
 constexpr int kStatusBarHeight = 19;
 
@@ -154,8 +155,7 @@ void TQEV_ImageConverter_Main::BuildStatusBar() {
     progressBar_->setTextVisible(false);
     progressBar_->setGeometry(kProgressBar);
     moreButton_ = ShadowButton(statusBar_, "btnMoreOptions", QString::fromUtf8("More \u00bb"),
-                               QRect(kClientWidth - 62, 0, 58, kStatusBarHeight));
-    moreButton_->setToolTip("Show or hide the save resolution, display resolution and dither options");
+                               QRect(kClientWidth - 62, 0, kMoreButtonWidth, kStatusBarHeight));
     connect(moreButton_, &QPushButton::clicked, this, [this] { SetWidened(!widened_); });
 }
 
@@ -180,6 +180,8 @@ void TQEV_ImageConverter_Main::BuildMainPanel() {
     format_->BuildOptions(saveAsGroup_, MultiImage1());
     target_ = std::make_unique<TTargetPanel>(saveAsGroup_, MultiImage1());
     moreOptions_ = std::make_unique<TMoreOptionsPanel>(mainPanel_, MultiImage1());
+    connect(moreOptions_.get(), &TMoreOptionsPanel::changed, this, &TQEV_ImageConverter_Main::ShowMoreButton);
+    ShowMoreButton();
 }
 
 void TQEV_ImageConverter_Main::ConnectHandlers() {
@@ -253,12 +255,30 @@ bool TQEV_ImageConverter_Main::UseAsWallpaper() const {
 
 void TQEV_ImageConverter_Main::SetWidened(bool widened) {
     widened_ = widened;
-    const int width = widened ? kWidenedClientWidth : kClientWidth;
+    const int width = widened ? moreOptions_->Right() + kWidenedMargin : kClientWidth;
     setFixedSize(width, kClientHeight);
     for (QWidget* strip : {topPanel_, statusBar_, mainPanel_})
         strip->resize(width, strip->height());
     moreOptions_->SetShown(widened);
-    moreButton_->setText(widened ? QString::fromUtf8("\u00ab Less") : QString::fromUtf8("More \u00bb"));
+    ShowMoreButton();
+}
+
+// Hidden options that differ from their start still apply: the button counts them, its tip names them.
+void TQEV_ImageConverter_Main::ShowMoreButton() {
+    const QStringList changed = moreOptions_->Changed();
+    QString text = QString::fromUtf8("More \u00bb");
+    if (widened_)
+        text = QString::fromUtf8("\u00ab Less");
+    else if (!changed.isEmpty())
+        text += QString(" (%1 set)").arg(changed.size());
+    QString tip = "Show or hide the save resolution, display resolution and dither options";
+    if (!changed.isEmpty()) tip += "\nSet: " + changed.join(", ");
+    moreButton_->setText(text);
+    moreButton_->setToolTip(tip);
+    // Grown to the left: its right edge stays.
+    const QRect place = moreButton_->geometry();
+    const int width = std::max(kMoreButtonWidth, moreButton_->sizeHint().width());
+    moreButton_->setGeometry(place.right() + 1 - width, place.y(), width, place.height());
 }
 
 void TQEV_ImageConverter_Main::UpdateConvertControls() {

@@ -101,6 +101,7 @@ private:
     void FormCreate();
     void FormActivate();
     void MoveTo(bool right, bool bottom);
+    void ShowMoreButton();
 
     void FileListBox1Change();
     void lmd_rgConvertToClick();

@@ -1,5 +1,7 @@
 #include "converter/file_lists.h"
 
+#include "widgets/accessibility.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -44,8 +47,9 @@ bool LiesIn(const QString& folder, const QString& root) {
 }
 
 // Draws an item indented by its level and, when it has no icon of its own,
-// with the list's common icon. The common icon is given here rather than to
-// each item so that ten thousand items go into the list in one step.
+// with the list's common icon; its tip is its whole name, which the narrow
+// list cuts. The common icon and the tip are given here rather than to each
+// item so that ten thousand items go into the list in one step.
 class ListItemDelegate : public QStyledItemDelegate {
 public:
     ListItemDelegate(QIcon icon, QObject* parent) : QStyledItemDelegate(parent), m_icon(std::move(icon)) {}
@@ -57,8 +61,18 @@ public:
         QStyledItemDelegate::paint(painter, indented, index);
     }
 
+    // No wider than its indent: every item takes the list's width, and a long name is cut to fit it
+    // rather than scrolled to.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
+        return {Indent(index), QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view);
+        return true;
     }
 
 protected:
@@ -74,6 +88,13 @@ private:
 
     QIcon m_icon;
 };
+
+// Long names are cut in the middle, so that names alike at the start still
+// differ where they end (the numbers of a camera's pictures).
+void ShowItemsThrough(QListWidget& list, const QIcon& commonIcon) {
+    list.setItemDelegate(new ListItemDelegate(commonIcon, &list));
+    list.setTextElideMode(Qt::ElideMiddle);
+}
 
 struct Volume {
     QString root;
@@ -112,6 +133,7 @@ bool IsBrowsableVolume(const QString& root, const QByteArray& fileSystemType) {
 
 TDriveComboBox::TDriveComboBox(QWidget* parent)
     : QComboBox(parent), m_drive(AbsoluteFolder(QDir::currentPath())) {
+    InstallAccessibility();
     ReadVolumes();
     connect(this, &QComboBox::currentIndexChanged, this, &TDriveComboBox::Take);
 }
@@ -171,7 +193,7 @@ void TDriveComboBox::Take(int index) {
 // --- TDirectoryListBox ---
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
-    setItemDelegate(new ListItemDelegate(QIcon(), this));
+    ShowItemsThrough(*this, QIcon());
     connect(this, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { SetDirectory(item->data(kPathRole).toString()); });
     SetDirectory(QDir::currentPath());
@@ -244,7 +266,7 @@ TFileListBox::TFileListBox(bool multiSelect, QWidget* parent)
     : QListWidget(parent), m_directory(AbsoluteFolder(QDir::currentPath())), m_mask(QStringLiteral("*")) {
     setSelectionMode(multiSelect ? ExtendedSelection : SingleSelection);
     setUniformItemSizes(true);
-    setItemDelegate(new ListItemDelegate(style()->standardIcon(QStyle::SP_FileIcon), this));
+    ShowItemsThrough(*this, style()->standardIcon(QStyle::SP_FileIcon));
     connect(this, &QListWidget::currentRowChanged, this, [this] {
         if (!m_reading) emit changed();
     });

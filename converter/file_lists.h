@@ -5,8 +5,9 @@
 // down to the current folder and that folder's subfolders, and walks the tree
 // on a double click or Enter. The file list shows the files of a folder that
 // match its mask (";"-separated patterns, letter case ignored), sorted by name.
-// Paths use "/". Each list keeps Qt's accessible role (combo box, list); the
-// window gives each its accessible name.
+// Paths use "/". A name too long for its list is cut in the middle, and its
+// tip shows it whole. Each list keeps Qt's accessible role (combo box, list);
+// the window gives each its accessible name.
 
 #include <QByteArray>
 #include <QComboBox>

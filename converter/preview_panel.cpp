@@ -54,22 +54,29 @@ TPreviewPanel::TPreviewPanel(QWidget* mainPanel) {
         const char* textName;
         const char* arrowName;
         const char* text;
+        const char* meaning;  // what a screen reader says for the guide
+        const char* target;   // what a screen reader says for its arrow
         char16_t arrow;
         int arrowSize;
         TArrowSide side;
         QRect place;
     };
     const TGuide guides[] = {
-        {"elStep1", "elPointerStep1", "Step 1 ", u'\u2190', 32, TArrowSide::Left, QRect(160, 138, 140, 35)},
-        {"elStep2", "elPointerStep2", "Step 2 ", u'\u2191', 27, TArrowSide::Left, QRect(228, 92, 160, 35)},
-        {"elStep3", "elPointerStep3", " Step 3 ", u'\u2192', 32, TArrowSide::Right, QRect(298, 194, 140, 35)},
-        {"elStep4", "elPointerStep4", "Step 4 ", u'\u2198', 27, TArrowSide::Left, QRect(272, 324, 160, 35)},
+        {"elStep1", "elPointerStep1", "Step 1 ", "Step 1: select the source files", "the source files",
+         u'\u2190', 32, TArrowSide::Left, QRect(160, 138, 140, 35)},
+        {"elStep2", "elPointerStep2", "Step 2 ", "Step 2: choose the target format", "the target formats",
+         u'\u2191', 27, TArrowSide::Left, QRect(228, 92, 160, 35)},
+        {"elStep3", "elPointerStep3", " Step 3 ", "Step 3: choose where to save", "the Save As group",
+         u'\u2192', 32, TArrowSide::Right, QRect(298, 194, 140, 35)},
+        {"elStep4", "elPointerStep4", "Step 4 ", "Step 4: convert", "the Convert button", u'\u2198', 27,
+         TArrowSide::Left, QRect(272, 324, 160, 35)},
     };
     for (const TGuide& guide : guides) {
         QLabel* box = StepGuide(mainPanel, guide.textName, guide.arrowName, guide.text,
                                 QString(QChar(guide.arrow)), guide.arrowSize, guide.side, guide.place);
+        box->setAccessibleName(guide.meaning);
         QLabel* pointer = mainPanel->findChild<QLabel*>(guide.arrowName);
-        pointer->setAccessibleName(QString(guide.text).trimmed() + " pointer");
+        pointer->setAccessibleName(QString(guide.text).trimmed() + " points to " + guide.target);
         stepGuides_.insert(stepGuides_.end(), {box, pointer});
     }
 

@@ -21,7 +21,7 @@ TSourcePanel::TSourcePanel(QWidget* mainPanel) {
                                {"*.JPG;*.PCX;*.BMP;*.PNG;*.TIF", "*.JPG", "*.PCX", "*.BMP", "*.PNG", "*.TIF"},
                                "Select file type", QRect(8, 29, 144, 22));
     fileTypes_->setMaxVisibleItems(15);
-    fileTypes_->setAccessibleName("Source file type");
+    fileTypes_->setAccessibleName("File type");
     const QString folder = QDir::currentPath();
     sourceFiles_ = PlaceList(mainPanel, new TFileListBox(true), "FileListBox1", "Source files",
                              QRect(8, 56, 144, 165), kSourceListColour);

@@ -5,6 +5,7 @@
 #include "converter/multi_image.h"
 #include "platform/desktop_wallpaper.h"
 #include "platform/dialogs.h"
+#include "widgets/colours.h"
 #include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
@@ -27,7 +28,7 @@ TTargetPanel::TTargetPanel(QWidget* saveAsGroup, TPMultiImage& viewer) : viewer_
     nameEdit_->setAccessibleName("Save As File Name");
     nameEdit_->setToolTip("The converted image will be saved as this file name...");
     nameEdit_->setFont(PixelFont(TTypeface::Sans, 11, true));
-    SetColour(nameEdit_, QPalette::Base, kTargetListColour);
+    SetTextBackground(nameEdit_, kTargetListColour);
     nameEdit_->setGeometry(9, 116, 114, 22);
     TShadowButton* nameButton =
         ShadowButton(group, "ahm_btnUseSavedAsFileName", "...", QRect(126, 118, 19, 19));

@@ -3,7 +3,10 @@
 #include "widgets/knob.h"
 #include "widgets/switch_slider.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace pixmerge {
 namespace {
@@ -38,6 +41,48 @@ private:
     Widget* Target() const { return static_cast<Widget*>(widget()); }
 };
 
+// A combo box as Qt shows it (its popup list and, when editable, its edit as children; an action
+// that opens and closes the popup), named by its accessible name when it has one.
+class AccessibleComboBox : public QAccessibleWidget {
+public:
+    explicit AccessibleComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value || (kind == QAccessible::Name && Combo()->accessibleName().isEmpty()))
+            return Combo()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    int childCount() const override { return Combo()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) return QAccessible::queryAccessibleInterface(Combo()->view());
+        if (index == 1 && Combo()->isEditable())
+            return QAccessible::queryAccessibleInterface(Combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        if (Combo()->view()->hasFocus()) return child(0);
+        return Combo()->isEditable() ? child(1) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) return;
+        if (Combo()->view()->isVisible())
+            Combo()->hidePopup();
+        else
+            Combo()->showPopup();
+    }
+
+private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
 // Qt asks with each class name of the object's ancestry, its own first.
 QAccessibleInterface* Create(const QString& className, QObject* object) {
     if (className == QLatin1String(TiKnob::staticMetaObject.className()))
@@ -46,6 +91,8 @@ QAccessibleInterface* Create(const QString& className, QObject* object) {
     if (className == QLatin1String(TiSwitchSlider::staticMetaObject.className()))
         return new AccessibleValueWidget<TiSwitchSlider, &TiSwitchSlider::Choose>(
             static_cast<TiSwitchSlider*>(object), QAccessible::Slider);
+    if (className == QLatin1String(QComboBox::staticMetaObject.className()))
+        return new AccessibleComboBox(static_cast<QComboBox*>(object));
     return nullptr;
 }
 

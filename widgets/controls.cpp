@@ -1,5 +1,6 @@
 #include "widgets/controls.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
 #include "widgets/panels.h"
@@ -15,6 +16,8 @@ namespace {
 
 // The edge, a pixel of space, the focus ring and another pixel.
 constexpr int kInset = 4;
+// Kept between a check box and its parent's right edge, which is a group's frame.
+constexpr int kEdgeGap = 4;
 
 }  // namespace
 
@@ -36,6 +39,10 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, Q
     box->setFocusPolicy(Qt::TabFocus);
     SetTextColour(box, kAqua);
     box->adjustSize();
+    // The substitute type runs wider than the designed width: rather than lose its box (which is at the
+    // right) past the parent's edge, it moves left as far as it must.
+    const int overrun = box->geometry().right() + 1 + kEdgeGap - parent->width();
+    if (overrun > 0) box->move(std::max(kEdgeGap, box->x() - overrun), box->y());
     return box;
 }
 
@@ -51,10 +58,13 @@ QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, QRect
 
 QComboBox* EditableCombo(QWidget* parent, const char* name, const QStringList& items, const QString& text,
                          QRect geometry) {
+    InstallAccessibility();
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // Without a completer Enter keeps the typed text too: an item is taken only when it is the very text.
+    combo->setCompleter(nullptr);
     combo->addItems(items);
     combo->setEditText(text);
     combo->setGeometry(geometry);
@@ -77,6 +87,7 @@ void SelectorLook(QWidget* widget, const char* name, QRect geometry) {
 }  // namespace
 
 QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry) {
+    InstallAccessibility();
     auto* combo = new QComboBox(parent);
     combo->addItems(items);
     SelectorLook(combo, name, geometry);

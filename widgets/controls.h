@@ -16,25 +16,27 @@
 namespace pixmerge {
 
 QGroupBox* GroupBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
-// Sized to its text; the geometry gives its place.
+// Sized to its text; the geometry gives its place, moved left when the box would not fit in the parent.
 QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 QComboBox* Selector(QWidget* parent, const char* name, const QStringList& items, QRect geometry);
 // A number field with up and down arrows, in the selectors' colours.
 QSpinBox* SpinBox(QWidget* parent, const char* name, int minimum, int maximum, QRect geometry);
 // Aqua text in the window's type, sized to the text; the geometry gives its place.
 QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, QRect geometry);
-// A combo box whose text can also be typed (a typed text adds no item), showing the text at first.
+// A combo box whose text can also be typed, showing the text at first. A typed text is taken as typed:
+// it adds no item and is never completed to one.
 QComboBox* EditableCombo(QWidget* parent, const char* name, const QStringList& items, const QString& text,
                          QRect geometry);
 
-// A list (or any widget made without a parent) named, placed on parent and filled with the colour.
+// A list (or any widget made without a parent) named, placed on parent and filled with the colour, on
+// which its text reads dark.
 template <class List>
 List* PlaceList(QWidget* parent, List* list, const char* name, const QString& accessibleName, QRect geometry,
                 const QColor& colour) {
     list->setObjectName(name);
     list->setAccessibleName(accessibleName);
     list->setGeometry(geometry);
-    SetColour(list, QPalette::Base, colour);
+    SetTextBackground(list, colour);
     list->setParent(parent);
     return list;
 }

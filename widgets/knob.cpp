@@ -1,6 +1,7 @@
 #include "widgets/knob.h"
 
 #include "widgets/accessibility.h"
+#include "widgets/colours.h"
 #include "widgets/step_keys.h"
 
 #include <QAccessible>
@@ -37,6 +38,7 @@ QPointF PointAt(const QPointF& centre, double degrees, double radius) {
 
 TiKnob::TiKnob(QWidget* parent) : QWidget(parent) {
     InstallAccessibility();
+    SetKnobColours(this);
     setFocusPolicy(Qt::WheelFocus);
 }
 

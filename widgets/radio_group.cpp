@@ -49,6 +49,13 @@ void TRadioGroup::UserChose(int index) {
     emit changed(index);
 }
 
+int TRadioGroup::ItemsWidth() const {
+    int widest = 0;
+    for (const QRadioButton* button : buttons_)
+        widest = std::max(widest, button->sizeHint().width());
+    return columns_ * widest + 2 * kMargin;
+}
+
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
     TInsetGroupBox::resizeEvent(event);
     ArrangeButtons();

@@ -25,6 +25,8 @@ public:
     void SetItemIndex(int index);
 
     int Count() const { return int(buttons_.size()); }
+    // The width at which every item shows whole.
+    int ItemsWidth() const;
     QRadioButton* Button(int index) const { return buttons_[std::size_t(index)]; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "widgets/switch_slider.h"
 
 #include "widgets/accessibility.h"
+#include "widgets/colours.h"
 #include "widgets/step_keys.h"
 
 #include <QAccessible>
@@ -25,6 +26,7 @@ constexpr int kLabelPadding = 4;
 
 TiSwitchSlider::TiSwitchSlider(QWidget* parent) : QWidget(parent) {
     InstallAccessibility();
+    SetKnobColours(this);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -16,6 +16,7 @@
 #include "platform/registry_store.h"
 #include "tests/converter/pictures.h"
 #include "tests/support/answering_dialogs.h"
+#include "tests/support/dark_palette.h"
 #include "tests/support/pictures.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/labels.h"
@@ -510,8 +511,11 @@ TEST_F(ConverterWindowTest, MoreWidensTheWindowToTheHiddenOptionsAndLessNarrowsI
     auto& more = Control<QPushButton>("btnMoreOptions");
     const char* const hidden[] = {"LMDGroupBox1", "lmd_rgSaveResolution", "lmd_rgDisplayResolution"};
     Click("btnMoreOptions");
-    EXPECT_EQ(Window().width(), 752);
-    EXPECT_EQ(Control("lbpMain").width(), 752);
+    // As wide as the column of options and a margin: 752 for the designed groups, wider for the type here.
+    const int widened = Control("lmd_rgSaveResolution").geometry().right() + 1 + 7;
+    EXPECT_GE(widened, 752);
+    EXPECT_EQ(Window().width(), widened);
+    EXPECT_EQ(Control("lbpMain").width(), widened);
     for (const char* name : hidden)
         EXPECT_TRUE(Shown(name)) << name;
     EXPECT_EQ(Control("lmd_rgSaveResolution").pos(), QPoint(600, 72));
@@ -527,7 +531,136 @@ TEST_F(ConverterWindowTest, MoreWidensTheWindowToTheHiddenOptionsAndLessNarrowsI
     EXPECT_EQ(Window().width(), 592);
     for (const char* name : hidden)
         EXPECT_FALSE(Shown(name)) << name;
+    // The grayscale chosen still applies.
+    EXPECT_EQ(more.text(), QString::fromUtf8("More \u00bb (1 set)"));
+}
+
+TEST_F(ConverterWindowTest, TheMoreButtonCountsAndNamesTheHiddenOptionsThatDifferFromTheirStart) {
+    auto& more = Control<QPushButton>("btnMoreOptions");
+    auto& saveResolutions = Control<TRadioGroup>("lmd_rgSaveResolution");
+    const auto setOptions = [&](int saveResolution) {
+        ClickThroughWindow(more);
+        ClickThroughWindow(*saveResolutions.Button(saveResolution));
+        ClickThroughWindow(Control("CheckBox1"));
+        ClickThroughWindow(more);
+    };
+    setOptions(2);
+    EXPECT_EQ(Window().MultiImage1().ImageWriteRes(), TSaveResolution::sColor256);
+    EXPECT_TRUE(Window().MultiImage1().ImageDither());
+    EXPECT_EQ(more.text(), QString::fromUtf8("More \u00bb (2 set)"));
+    EXPECT_TRUE(more.toolTip().contains("Save resolution: 8 bit (256 colors)"))
+        << more.toolTip().toStdString();
+    EXPECT_TRUE(more.toolTip().contains("Dither on")) << more.toolTip().toStdString();
+    EXPECT_FALSE(more.toolTip().contains("Display resolution")) << more.toolTip().toStdString();
+    // The whole text shows, and the button still ends where it did.
+    EXPECT_GE(more.width(), more.sizeHint().width());
+    EXPECT_EQ(more.geometry().right(), 587);
+
+    // Automatic and dithering off again: nothing is marked.
+    setOptions(5);
     EXPECT_EQ(more.text(), QString::fromUtf8("More \u00bb"));
+    EXPECT_FALSE(more.toolTip().contains("Save resolution")) << more.toolTip().toStdString();
+    EXPECT_FALSE(more.toolTip().contains("Dither")) << more.toolTip().toStdString();
+}
+
+// Check boxes, radio items and labels show their whole text and box, inside their group's frame, and each
+// group inside the window's main panel; the more options while the window is widened.
+TEST_F(ConverterWindowTest, EachCaptionShowsWholeInsideItsGroup) {
+    Click("btnMoreOptions");
+    std::vector<QWidget*> controls;
+    for (const char* name : {"CheckBox2", "lmd_chkUseAsWallpaper", "CheckBox1", "SStretch", "QualityLabel",
+                             "SmoothLabel", "Label3"})
+        controls.push_back(&Control(name));
+    for (const char* name : {"lmd_rgConvertTo", "lmd_rgWallpaperDisplayMode", "lmd_rgSaveResolution",
+                             "lmd_rgDisplayResolution"}) {
+        const auto& group = Control<TRadioGroup>(name);
+        for (int i = 0; i < group.Count(); ++i)
+            controls.push_back(group.Button(i));
+    }
+    QWidget* mainPanel = &Control("lbpMain");
+    for (QWidget* control : controls) {
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        const QString caption = button ? button->text() : control->objectName();
+        EXPECT_LE(control->sizeHint().width(), control->width()) << caption.toStdString();
+        EXPECT_LE(control->fontMetrics().height(), control->height()) << caption.toStdString();
+        // Inside the frame of each group it lies in.
+        for (QWidget* place = control; place != mainPanel; place = place->parentWidget()) {
+            const QRect inside = place->parentWidget()->rect().adjusted(1, 1, -1, -1);
+            EXPECT_TRUE(inside.contains(place->geometry()))
+                << caption.toStdString() << ": " << place->objectName().toStdString() << " overruns "
+                << place->parentWidget()->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(ConverterWindowTest, ATypedFileTypeIsTheMaskExactlyAsTyped) {
+    auto& fileTypes = Control<QComboBox>("ComboBox1");
+    auto& files = Control<TFileListBox>("FileListBox1");
+    const int items = fileTypes.count();
+    // A completer made "*.J" the first item and "*.jpg" the item "*.JPG".
+    for (const char* typed : {"*.J", "*.jpg", "*.b", "*.BMP;*.P"}) {
+        TypeThroughWindow(*fileTypes.lineEdit(), typed);
+        QTest::keyClick(Window().windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(fileTypes.currentText(), typed);
+        EXPECT_EQ(files.Mask(), typed);
+    }
+    EXPECT_EQ(fileTypes.count(), items);
+    // Typed in lower case, the mask still lists the files.
+    TypeThroughWindow(*fileTypes.lineEdit(), "*.bmp");
+    QTest::keyClick(Window().windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(files.Items(), QStringList({"beach.bmp", "lake.bmp"}));
+}
+
+// On a dark desktop the lists and the name edit keep their light backgrounds, so their text must stay dark.
+TEST_F(ConverterWindowTest, ListsAndTheNameEditReadDarkOnTheirLightBackgroundsOnADarkDesktop) {
+    const test::TDarkPalette dark;
+    Click("ahm_btnUseSavedAsFileName");  // the name edit shows
+    std::vector<QWidget*> controls;
+    for (const char* name : {"FileListBox1", "DirectoryListBox1", "DriveComboBox1", "FileListBox2",
+                             "DirectoryListBox2", "DriveComboBox2", "txtSaveAsFileName"})
+        controls.push_back(&Control(name));
+    for (const char* name : {"DriveComboBox1", "DriveComboBox2"})
+        controls.push_back(Control<QComboBox>(name).view());
+    for (QWidget* control : controls) {
+        const QPalette& palette = control->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor text = palette.color(group, QPalette::Text);
+            const QColor base = palette.color(group, QPalette::Base);
+            EXPECT_GE(test::ContrastRatio(text, base), 4.5)
+                << control->objectName().toStdString() << " " << text.name().toStdString() << " on "
+                << base.name().toStdString();
+        }
+    }
+}
+
+TEST_F(ConverterWindowTest, ScreenReadersNameEachListByItsRoleAndEachStepByItsMeaning) {
+    const std::pair<const char*, const char*> names[] = {
+        {"DriveComboBox1", "Source drive"},
+        {"DriveComboBox2", "Target drive"},
+        {"ComboBox1", "File type"},
+        {"FileListBox1", "Source files"},
+        {"DirectoryListBox1", "Source folders"},
+        {"FileListBox2", "Target files"},
+        {"DirectoryListBox2", "Target folders"},
+        {"elStep1", "Step 1: select the source files"},
+        {"elStep2", "Step 2: choose the target format"},
+        {"elStep3", "Step 3: choose where to save"},
+        {"elStep4", "Step 4: convert"},
+        {"elPointerStep1", "Step 1 points to the source files"},
+        {"elPointerStep2", "Step 2 points to the target formats"},
+        {"elPointerStep3", "Step 3 points to the Save As group"},
+        {"elPointerStep4", "Step 4 points to the Convert button"},
+    };
+    for (const auto& [objectName, accessibleName] : names) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&Control(objectName));
+        ASSERT_NE(accessible, nullptr) << objectName;
+        EXPECT_EQ(accessible->text(QAccessible::Name), accessibleName) << objectName;
+    }
+    // A combo box's value is still what it shows.
+    auto& drive = Control<QComboBox>("DriveComboBox1");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&drive);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    EXPECT_EQ(accessible->text(QAccessible::Value), drive.currentText());
 }
 
 TEST_F(ConverterWindowTest, ConvertWritesTheSelectedFilesAndReturnsToTheStart) {

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 void PrintTo(const QString& text, std::ostream* out) {
     *out << testing::PrintToString(text.toStdString());
@@ -330,6 +331,68 @@ TEST(DriveComboBoxTest, LeavesOutSystemSnapAndContainerMounts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsBrowsableVolume(c.root, c.type), c.browsable) << c.root << " " << c.type;
+}
+
+// Camera names alike for their first dozen letters, in a list as narrow as the converter's.
+class LongNamesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        for (const QString& name : names) {
+            Touch(QDir(scratch.path()).filePath(name + ".jpg"));
+            ASSERT_TRUE(QDir(scratch.path()).mkdir(name));
+        }
+    }
+
+    const QStringList names{"IMG_20240101_083015_0001", "IMG_20240101_083015_0002",
+                            "IMG_20240101_083015_0003"};
+    QTemporaryDir scratch;
+};
+
+TEST_F(LongNamesTest, AlikeNamesCutInTheMiddleStillDifferWhereTheyEnd) {
+    TFileListBox list(false);
+    list.SetDirectory(scratch.path());
+    list.resize(144, 165);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.count(), 3);
+    const QImage shown = list.viewport()->grab().toImage();
+    std::vector<QImage> rows;
+    for (int row = 0; row < list.count(); ++row) {
+        const QRect place = list.visualItemRect(list.item(row));
+        // Too long for the row: the list cuts it.
+        ASSERT_GT(list.fontMetrics().horizontalAdvance(list.item(row)->text()), place.width());
+        rows.push_back(shown.copy(place));
+    }
+    EXPECT_NE(rows[0], rows[1]);
+    EXPECT_NE(rows[1], rows[2]);
+    EXPECT_NE(rows[0], rows[2]);
+}
+
+TEST_F(LongNamesTest, ATipUnderThePointerShowsTheWholeName) {
+    TFileListBox files(false);
+    files.SetDirectory(scratch.path());
+    TDirectoryListBox folders;
+    folders.SetDirectory(scratch.path());
+    const std::pair<QListWidget*, QString> cases[] = {{&files, names[1] + ".jpg"}, {&folders, names[1]}};
+    for (const auto& [list, name] : cases) {
+        list->resize(144, 165);
+        list->show();
+        list->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        const QPoint at = list->viewport()->mapTo(list, list->visualItemRect(found.front()).center());
+        // From elsewhere, no button held (a click of an earlier test may have left one down): a move to
+        // where the pointer already is goes unseen, a move with a button held shows no tip.
+        QTest::mouseRelease(list->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseMove(list->windowHandle(), QPoint(2, 2));
+        QTest::mouseMove(list->windowHandle(), at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == name; }))
+            << name.toStdString() << " tip: " << QToolTip::text().toStdString();
+        QToolTip::hideText();
+        list->hide();
+    }
 }
 
 TEST(FileListsAccessibilityTest, ListsReadAsListsAndTheDriveListAsACombo) {
