@@ -23,7 +23,7 @@
 namespace pixmerge::bench {
 namespace {
 
-// Answers the open dialog with one file.
+// Answers the open dialog with one file; any message or question is a failure of the bench.
 class TFileDialogs : public TDialogs {
 public:
     explicit TFileDialogs(QString file) : file_(std::move(file)) {}
@@ -36,6 +36,12 @@ public:
         return std::nullopt;
     }
     void ShowMessage(const QString&, const QString& text, QMessageBox::Icon) override {
+        throw std::runtime_error(text.toStdString());
+    }
+    int Ask(const QString&, const QString& text, const QStringList&, QMessageBox::Icon) override {
+        throw std::runtime_error(text.toStdString());
+    }
+    void ShowReport(const QString&, const QString& text, const QString&, QMessageBox::Icon) override {
         throw std::runtime_error(text.toStdString());
     }
 

@@ -140,17 +140,6 @@ void TPMultiImage::StopDecode() {
     ShowDecoded(nullptr);
 }
 
-bool TPMultiImage::LoadImageName(const QString& path) {
-    state_->imageName = path;
-    DropDecode();
-    SetWaitCursor(false);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return ShowResult(nullptr, {});
-    TLoadOptions options = state_->load;
-    options.progress = Reporter("Reading " + path);
-    TDecoded decoded = Decode(path.toStdString(), options);
-    return ShowResult(std::move(decoded.picture), decoded.error);
-}
-
 // Shows the pending decode's result once it has ended.
 void TPMultiImage::FinishDecode() {
     TDecoded decoded = state_->pending.result();
@@ -160,17 +149,10 @@ void TPMultiImage::FinishDecode() {
     emit decodeEnded(true);
 }
 
-// The picture (empty for none), then the error box if there is an error; whether there is a picture.
-bool TPMultiImage::ShowResult(std::shared_ptr<TBitmap> picture, const QString& error) {
-    const bool read = picture != nullptr;
+// The picture (empty for none), then the error box if there is an error.
+void TPMultiImage::ShowResult(std::shared_ptr<TBitmap> picture, const QString& error) {
     ShowDecoded(std::move(picture));
     if (!error.isEmpty()) Dialogs().ShowMessage(kApplicationTitle, error, QMessageBox::Critical);
-    return read;
-}
-
-// Reports on the user-interface thread, where foreground loads and saves run.
-TProgress TPMultiImage::Reporter(const QString& message) {
-    return [this, message = message.toLower()](int percent) { emit progress(percent, message); };
 }
 
 void TPMultiImage::ShowDecoded(std::shared_ptr<TBitmap> picture) {
@@ -200,21 +182,6 @@ void TPMultiImage::SetPicture(const TBitmap* picture) {
     auto copy = std::make_shared<TBitmap>();
     copy->Assign(picture);
     ShowDecoded(std::move(copy));
-}
-
-bool TPMultiImage::SaveAs(TImageFileFormat format, const QString& path) {
-    TSaveOptions options = state_->save;
-    options.dither = state_->load.dither;
-    options.progress = Reporter("Writing " + path);
-    try {
-        SaveImageFile(path.toStdString(), format, *state_->picture, options);
-        return true;
-    } catch (const EPixmergeError& error) {
-        ShowErrorBox(error);
-    } catch (...) {
-        Dialogs().ShowMessage(kApplicationTitle, kUnexpectedError, QMessageBox::Critical);
-    }
-    return false;
 }
 
 bool TPMultiImage::Stretch() const {

@@ -2,9 +2,9 @@
 // TPMultiImage: the converter's picture viewer over our codecs. It decodes a
 // file by name (at a load depth, with or without dithering), shows it at
 // natural size with scroll bars, stretched, or scaled down with its
-// proportions kept, centred or at the top left, and writes its picture in any
-// format with the save options it holds. Failures of the codecs are shown in an
-// error box and the operation goes on (the picture empty after a failed load).
+// proportions kept, centred or at the top left, and holds the load and save
+// options a conversion run takes. A failed decode shows the codec's message in an
+// error box and empties the picture.
 // Natural size is one picture pixel to one device pixel, also on HiDPI screens.
 
 #include "codecs/image_file.h"
@@ -38,18 +38,11 @@ public:
     // Stops a pending decode and empties the picture, which was the previous file's (the name stays);
     // without one, changes nothing.
     void StopDecode();
-    // As SetImageName, but decodes on the calling thread and reports its progress; true when a picture was
-    // read.
-    bool LoadImageName(const QString& path);
 
     // The picture shown (empty when there is none): during a decode still the one before. Assigning copies
     // it, nullptr empties the viewer.
     const TBitmap& Picture() const;
     void SetPicture(const TBitmap* picture);
-
-    // Writes the picture shown in the format with the viewer's save options, reporting its progress; an
-    // error box and false on failure.
-    bool SaveAs(TImageFileFormat format, const QString& path);
 
     // Display: Stretch fills the control; StretchRatio scales a picture larger than the control down to fit,
     // keeping its proportions, and shows a smaller one at natural size (setting either true sets the other
@@ -91,9 +84,6 @@ signals:
     // A user's mouse click on the control, and a key pressed while it has the focus.
     void clicked();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
-    // How far a load by LoadImageName or a save has come, 0 to 100, with "reading <path>" or
-    // "writing <path>" (lower-cased).
-    void progress(int percent, const QString& message);
     // A pending decode has ended: shown when its picture (or error box) has been shown, false when it was
     // superseded.
     void decodeEnded(bool shown);
@@ -112,8 +102,7 @@ private:
     void StartDecode();
     bool DropDecode();
     void FinishDecode();
-    bool ShowResult(std::shared_ptr<TBitmap> picture, const QString& error);
-    TProgress Reporter(const QString& message);
+    void ShowResult(std::shared_ptr<TBitmap> picture, const QString& error);
     void ShowDecoded(std::shared_ptr<TBitmap> picture);
     void SetWaitCursor(bool value);
     QSize DeviceSize() const;

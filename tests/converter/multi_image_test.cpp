@@ -5,7 +5,6 @@
 
 #include "converter/multi_image.h"
 
-#include "tests/converter/failing_allocation.h"
 #include "tests/converter/pictures.h"
 #include "tests/support/answering_dialogs.h"
 #include "tests/support/pictures.h"
@@ -47,11 +46,6 @@ QColor Corner(int x, int y) {
 
 QString Q(const std::string& path) {
     return QString::fromStdString(path);
-}
-
-std::string Bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // A file that begins as a PNG file and breaks off.
@@ -182,59 +176,6 @@ TEST(MultiImage, AMissingFileOrAnEmptyNameEmptiesWithoutAMessage) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(MultiImage, LoadImageNameReadsAtOnceAndReportsItsProgress) {
-    test::ScratchFolder folder;
-    const std::string good = folder.File("Red.BMP");
-    SaveImageFile(good, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
-    const std::string broken = BrokenPng(folder);
-    struct TCase {
-        std::string path;
-        bool read;
-        std::size_t messages;
-    };
-    const TCase cases[] = {{good, true, 0}, {broken, false, 1}, {folder.File("missing.bmp"), false, 0}};
-    for (const TCase& test : cases) {
-        TAnsweringDialogs dialogs;
-        TDialogsOverride answering(dialogs);
-        TPMultiImage image;
-        QSignalSpy reports(&image, &TPMultiImage::progress);
-        EXPECT_EQ(image.LoadImageName(Q(test.path)), test.read) << test.path;
-        EXPECT_EQ(image.Picture().Empty(), !test.read) << test.path;
-        EXPECT_EQ(dialogs.messages.size(), test.messages) << test.path;
-        if (!test.read) continue;
-        const QString message = ("Reading " + Q(test.path)).toLower();
-        ASSERT_GE(reports.size(), 2);
-        EXPECT_EQ(reports.first(), QVariantList({0, message}));
-        EXPECT_EQ(reports.last(), QVariantList({100, message}));
-    }
-}
-
-// Memory that runs out in the viewer's own work, once the codec has read the picture: a listener of
-// the progress may not throw, so it only records, and at the end of the read makes the next allocation,
-// the viewer's as it takes the picture, fail.
-TEST(MultiImage, AnErrorOtherThanTheCodecsGetsTheUnexpectedErrorMessage) {
-    test::ScratchFolder folder;
-    const std::string path = folder.File("red.bmp");
-    SaveImageFile(path, TImageFileFormat::Bmp, *SolidPicture(3, 3, 0xFF0000), {});
-    TAnsweringDialogs dialogs;
-    TDialogsOverride answering(dialogs);
-    TPMultiImage image;
-    std::vector<int> told;
-    QObject::connect(&image, &TPMultiImage::progress, [&](int percent, const QString&) {
-        told.push_back(percent);
-        if (percent == 100) test::FailNextAllocation();
-    });
-    EXPECT_FALSE(image.LoadImageName(Q(path)));
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back(), 100) << "the codec read the whole picture";
-    EXPECT_TRUE(image.Picture().Empty());
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(
-        dialogs.messages[0].text,
-        "An unexpected error occurred in the picture codecs. We recommend to exit the application and to "
-        "restart it.");
-}
-
 TEST(MultiImage, ABrokenFileShowsTheCodecsMessageAndEmpties) {
     test::ScratchFolder folder;
     const std::string good = folder.File("red.bmp");
@@ -348,81 +289,6 @@ TEST(MultiImage, AssigningCopiesThePictureAndNullEmpties) {
     EXPECT_EQ(ColourAt(image.Picture(), 2, 1), QColor(Qt::red));
     image.SetPicture(nullptr);
     EXPECT_TRUE(image.Picture().Empty());
-}
-
-TEST(MultiImage, SavesAFileOfEveryFormat) {
-    struct Case {
-        TImageFileFormat format;
-        std::vector<std::string> signatures;  // any one of them starts the file; none for TGA, which has none
-    };
-    const std::vector<Case> cases = {
-        {TImageFileFormat::Jpeg, {"\xFF\xD8"}},
-        {TImageFileFormat::Bmp, {"BM"}},
-        {TImageFileFormat::Pcx, {"\x0A"}},
-        {TImageFileFormat::Png, {"\x89PNG"}},
-        {TImageFileFormat::Tga, {""}},
-        {TImageFileFormat::Tiff, {std::string("II*\0", 4), std::string("MM\0*", 4)}},
-        {TImageFileFormat::Eps, {"%!PS", "\xC5\xD0\xD3\xC6"}},
-    };
-    test::ScratchFolder folder;
-    TAnsweringDialogs dialogs;
-    TDialogsOverride answering(dialogs);
-    TPMultiImage image;
-    image.SetPicture(test::Picture(8, 6, [](int x, int) { return x < 4 ? Qt::red : Qt::blue; }).get());
-    for (const Case& c : cases) {
-        const std::string path = folder.File("out" + std::string(ExtensionOf(c.format)));
-        ASSERT_TRUE(image.SaveAs(c.format, Q(path))) << path;
-        const std::string bytes = Bytes(path);
-        EXPECT_TRUE(std::any_of(c.signatures.begin(), c.signatures.end(), [&](const std::string& s) {
-            return bytes.starts_with(s);
-        })) << path;
-        const auto back = LoadImageFile(path, {});
-        EXPECT_EQ(back->Width(), 8) << path;
-        EXPECT_EQ(back->Height(), 6) << path;
-    }
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
-TEST(MultiImage, SavesWithItsOptions) {
-    test::ScratchFolder folder;
-    TPMultiImage image;
-    image.SetPicture(
-        test::Picture(64, 64, [](int x, int y) { return QColor((x * 37) % 256, (y * 53) % 256, 90); }).get());
-
-    image.SetJPegSaveQuality(95);
-    image.SaveAs(TImageFileFormat::Jpeg, Q(folder.File("fine.jpg")));
-    image.SetJPegSaveQuality(5);
-    image.SaveAs(TImageFileFormat::Jpeg, Q(folder.File("coarse.jpg")));
-    EXPECT_GT(Bytes(folder.File("fine.jpg")).size(), Bytes(folder.File("coarse.jpg")).size());
-
-    image.SetPNGInterLaced(true);
-    image.SaveAs(TImageFileFormat::Png, Q(folder.File("laced.png")));
-    EXPECT_EQ(Bytes(folder.File("laced.png")).at(28), 1);  // IHDR interlace method: Adam7
-
-    image.SetImageWriteRes(TSaveResolution::sMonoChrome);
-    image.SaveAs(TImageFileFormat::Bmp, Q(folder.File("mono.bmp")));
-    EXPECT_EQ(Bytes(folder.File("mono.bmp")).at(28), 1);  // bits per pixel
-}
-
-TEST(MultiImage, AFailedSaveShowsTheCodecsMessageAndReturnsFalse) {
-    test::ScratchFolder folder;
-    TAnsweringDialogs dialogs;
-    TDialogsOverride answering(dialogs);
-    TPMultiImage image;
-    const std::string noFolder = folder.File("no-such-folder/out.png");
-    image.SetPicture(SolidPicture(2, 2, 0xFF0000).get());
-    EXPECT_FALSE(image.SaveAs(TImageFileFormat::Png, Q(noFolder)));
-    image.SetPicture(nullptr);
-    EXPECT_FALSE(image.SaveAs(TImageFileFormat::Png, Q(folder.File("empty.png"))));
-
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_TRUE(dialogs.messages[0].text.contains("out.png")) << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[1].text.contains("empty.png")) << dialogs.messages[1].text.toStdString();
-    for (const TMessage& message : dialogs.messages) {
-        EXPECT_EQ(message.caption, kApplicationTitle);
-        EXPECT_EQ(message.icon, QMessageBox::Critical);
-    }
-    EXPECT_TRUE(folder.Entries().empty());
 }
 
 TEST(MultiImage, PaintsThePictureInEachDisplayMode) {

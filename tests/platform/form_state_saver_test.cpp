@@ -5,6 +5,7 @@
 #include "platform/form_state_saver.h"
 
 #include "platform/dialogs.h"
+#include "tests/support/answering_dialogs.h"
 #include "tests/support/suite_application.h"
 
 #include <gtest/gtest.h>
@@ -18,31 +19,13 @@
 namespace pixmerge {
 namespace {
 
-// Records the messages shown; no file dialog is expected.
-class TMessageRecorder : public TDialogs {
-public:
-    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const TFilePlace&,
-                                            const TFilePreviewer&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&,
-                                            const TFilePlace&) override {
-        return std::nullopt;
-    }
-    void ShowMessage(const QString& caption, const QString& text, QMessageBox::Icon icon) override {
-        messages.push_back(caption + " | " + text + " | " + QString::number(int(icon)));
-    }
-
-    std::vector<QString> messages;
-};
-
 class FormStateSaverTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { application = test::SuiteApplication(); }
     static void TearDownTestSuite() { application.reset(); }
 
     static inline std::unique_ptr<QApplication> application;
-    TMessageRecorder dialogs;
+    TAnsweringDialogs dialogs;
     TDialogsOverride override_{dialogs};
 };
 
@@ -84,8 +67,10 @@ TEST_F(FormStateSaverTest, AFailedSaveIsShownInAnErrorBoxAndTheWindowClosesOnce)
         EXPECT_FALSE(window.isVisible());
     }
     EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(dialogs.messages, std::vector<QString>{"QEV Pixmerge | Cannot write the settings file. | " +
-                                                     QString::number(int(QMessageBox::Critical))});
+    ASSERT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_EQ(dialogs.messages[0].caption, "QEV Pixmerge");
+    EXPECT_EQ(dialogs.messages[0].text, "Cannot write the settings file.");
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
 }
 
 }  // namespace
