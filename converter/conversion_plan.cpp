@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <ranges>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -153,10 +152,11 @@ TConversionPlan PlanConversion(const TConversionRequest& request) {
 
 std::string PlanQuestion(const TConversionPlan& plan) {
     std::vector<std::string> existing, renamed;
-    for (const TPlannedFile& file : plan.files | std::views::reverse) {
-        if (!file.refused.empty()) continue;
-        if (file.targetExisted) existing.push_back(NameOf(file.target));
-        if (file.renamed) renamed.push_back(NameOf(file.source) + " as " + NameOf(file.target));
+    // In the list's order, from the top.
+    for (auto file = plan.files.rbegin(); file != plan.files.rend(); ++file) {
+        if (!file->refused.empty()) continue;
+        if (file->targetExisted) existing.push_back(NameOf(file->target));
+        if (file->renamed) renamed.push_back(NameOf(file->source) + " as " + NameOf(file->target));
     }
     std::string question;
     if (!existing.empty()) {
