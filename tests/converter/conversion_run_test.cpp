@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,58 @@ TEST(RunConversion, SeveralJobsWriteTheBytesOfOneAtATime) {
         EXPECT_FALSE(written.empty()) << name;
         EXPECT_EQ(Bytes(folder.File("many/" + name)), written) << name;
     }
+}
+
+// The picture converter writes each format, with the request's options; a failed write leaves no file.
+TEST(PictureFileConverter, WritesEveryFormatWithTheRequestsOptions) {
+    const test::ScratchFolder folder;
+    const std::string source = folder.File("source.bmp");
+    test::PaintedPicture(64, 48, [](int x, int y) {
+        return std::uint32_t((x * 37) % 256 << 16 | (y * 53) % 256 << 8 | 90);
+    })->SaveToFile(source);
+    const auto write = [&](const TConversionRequest& request, const std::string& name) {
+        const TPlannedFile file = Planned(source, folder.File(name));
+        PictureFileConverter(request, {})(file);
+        return Bytes(file.target);
+    };
+    const struct {
+        TImageFileFormat format;
+        std::vector<std::string> signatures;  // any one of them starts the file; none for TGA
+    } formats[] = {
+        {TImageFileFormat::Jpeg, {"\xFF\xD8"}},
+        {TImageFileFormat::Bmp, {"BM"}},
+        {TImageFileFormat::Pcx, {"\x0A"}},
+        {TImageFileFormat::Png, {"\x89PNG"}},
+        {TImageFileFormat::Tga, {""}},
+        {TImageFileFormat::Tiff, {std::string("II*\0", 4), std::string("MM\0*", 4)}},
+        {TImageFileFormat::Eps, {"%!PS", "\xC5\xD0\xD3\xC6"}},
+    };
+    TConversionRequest request;
+    for (const auto& [format, signatures] : formats) {
+        request.format = format;
+        const std::string name = "out" + std::string(ExtensionOf(format));
+        const std::string bytes = write(request, name);
+        EXPECT_TRUE(std::ranges::any_of(signatures, [&](const std::string& s) {
+            return bytes.starts_with(s);
+        })) << name;
+        EXPECT_EQ(LoadImageFile(folder.File(name), {})->Width(), 64) << name;
+    }
+
+    request.format = TImageFileFormat::Jpeg;
+    request.save.jpegQuality = 95;
+    const std::size_t fine = write(request, "fine.jpg").size();
+    request.save.jpegQuality = 5;
+    EXPECT_GT(fine, write(request, "coarse.jpg").size());
+    request.format = TImageFileFormat::Png;
+    request.save.pngInterlaced = true;
+    EXPECT_EQ(write(request, "laced.png").at(28), 1);  // IHDR interlace method: Adam7
+    request.format = TImageFileFormat::Bmp;
+    request.save.writeRes = TSaveResolution::sMonoChrome;
+    EXPECT_EQ(write(request, "mono.bmp").at(28), 1);  // bits per pixel
+
+    const TPlannedFile nowhere = Planned(source, folder.File("no-such-folder/out.png"));
+    EXPECT_THROW(PictureFileConverter(request, {})(nowhere), EInvalidGraphic);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("no-such-folder")));
 }
 
 TEST(RunConversion, AStopEndsTheRunAndNothingMoreIsWritten) {

@@ -753,14 +753,19 @@ protected:
         sources = count + 2;  // and beach.bmp and lake.bmp
     }
 
-    // Every source selected by the keyboard, the format chosen, and Convert clicked.
-    void ConvertAll(TFormat format) {
+    // Every source selected by the keyboard and the format chosen.
+    void SelectAll(TFormat format) {
         auto& list = Control<TFileListBox>("FileListBox1");
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.count() == sources; }));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
         QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::ControlModifier);
         ASSERT_EQ(list.selectedItems().size(), sources);
         ChooseFormat(format);
+    }
+
+    // ... and Convert clicked.
+    void ConvertAll(TFormat format) {
+        SelectAll(format);
         Click("ahm_btnConvert");
     }
 
@@ -833,10 +838,12 @@ TEST_F(ConverterRunTest, ShowsTheBatchProgressAndTheFileByItsRealName) {
 
 TEST_F(ConverterRunTest, WritesTheBytesOfOneFileAtATimeWithTheWindowsOptions) {
     MakeSources(6, 120, 90);
-    ConvertAll(Jpeg);
+    SelectAll(Jpeg);
+    TypeThroughWindow(Control("QualitySpin"), "80");
+    Click("ahm_btnConvert");
     WaitForTheRun();
     TSaveOptions options;
-    options.jpegQuality = 25;
+    options.jpegQuality = 80;
     options.jpegSmooth = 5;
     const QString one = folder.filePath("one.jpg");
     for (int i = 0; i < 6; ++i) {
