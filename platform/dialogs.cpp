@@ -116,7 +116,6 @@ public:
         TFileDialog dialog(title, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(defaultExtension);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         return dialog.Run(start);
     }
 

@@ -48,8 +48,8 @@ public:
     virtual std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
                                                     const TFilePlace& start,
                                                     const TFilePreviewer& preview) = 0;
-    // A name typed without extension gets the default extension; an existing file is replaced without a
-    // question.
+    // A name typed without extension gets the default extension; choosing an existing file asks, in the
+    // dialog, whether to replace it.
     virtual std::optional<QString> ChooseFileToSave(const QString& title, const QString& filter,
                                                     const QString& defaultExtension,
                                                     const TFilePlace& start) = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace pixmerge {
 namespace {
@@ -158,7 +161,7 @@ TEST_F(QtDialogsTest, SaveStartsInItsPlaceAndAddsTheDefaultExtension) {
     const struct {
         const char* typed;
         const char* chosen;
-    } cases[] = {{"new", "new.bmp"}, {"b.png", "b.png"}, {"new.PNG", "new.PNG"}};
+    } cases[] = {{"new", "new.bmp"}, {"other.png", "other.png"}, {"new.PNG", "new.PNG"}};
     for (const auto& test : cases) {
         const auto chosen = Save({folder.path(), "b.png"}, [&](QFileDialog& dialog) {
             EXPECT_EQ(dialog.directory().absolutePath(), folder.path());
@@ -168,6 +171,31 @@ TEST_F(QtDialogsTest, SaveStartsInItsPlaceAndAddsTheDefaultExtension) {
         });
         EXPECT_EQ(chosen.value_or("none").toStdString(), folder.filePath(test.chosen).toStdString())
             << test.typed;
+    }
+}
+
+// Choosing a file that exists asks whether to replace it, as desktop programs do; No keeps the dialog open.
+TEST_F(QtDialogsTest, SaveAsksBeforeReplacingAFile) {
+    for (const bool replace : {true, false}) {
+        QString asked;
+        const auto chosen = Save({folder.path(), "b.png"}, [&](QFileDialog& dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialog.findChild<QLineEdit*>("fileNameEdit")->setFocus();
+            // The question is modal in its turn: it is answered from the event loop it runs.
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                asked = box->text();
+                QAbstractButton* answer = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                  answer->mapTo(box, answer->rect().center()));
+            });
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+            EXPECT_EQ(dialog.isVisible(), !replace);
+        });
+        EXPECT_TRUE(asked.contains("b.png already exists")) << asked.toStdString();
+        EXPECT_EQ(chosen, replace ? std::optional<QString>(folder.filePath("b.png")) : std::nullopt);
     }
 }
 
