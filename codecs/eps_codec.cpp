@@ -26,9 +26,11 @@
 // environment holds PATH and TMPDIR alone, so that no GS_OPTIONS (which could
 // say -dNOSAFER), GS_LIB or the like of the user's changes what it does.
 //
-// What it can take. Its process group is killed at the time limit and with this
+// What it can take. The page's size is checked against the pictures' size limit
+// before Ghostscript starts. Its process group is killed at the time limit and with this
 // program (child_process.h); the folder is removed after the render, or when the
-// program is stopped. A file Ghostscript writes may reach one page's size, no
+// program is stopped; a folder left by a program killed outright (whose process
+// id its name holds) is removed by the next render. A file Ghostscript writes may reach one page's size, no
 // more: a file that replaces the page hook above and draws on ends at a write
 // error on its second page. It may take 1 GiB of address space, and processor
 // time about a second over the time limit.
@@ -54,6 +56,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +69,9 @@
 #include <string_view>
 #include <system_error>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pixmerge::codecs {
@@ -109,8 +114,35 @@ std::string SearchPath() {
     return path && *path ? path : "/usr/bin:/bin";
 }
 
+// Render folders are named "pixmerge-eps-<process id>-XXXXXX".
+constexpr std::string_view kRenderFolderPrefix = "pixmerge-eps-";
+
+// Removes this user's render folders in parent whose process is gone: a process
+// killed too hard to clean up (SIGKILL, the out-of-memory killer) leaves its
+// folder, with up to a whole page in it. A process id in use again keeps its
+// folder until a later render.
+void RemoveAbandonedRenderFolders(const std::filesystem::path& parent) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(parent, error), last; !error && entry != last;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.starts_with(kRenderFolderPrefix)) continue;
+        pid_t owner = 0;
+        const auto [after, failure] =
+            std::from_chars(name.data() + kRenderFolderPrefix.size(), name.data() + name.size(), owner);
+        if (failure != std::errc() || owner <= 0 || *after != '-') continue;
+        struct stat info {};
+        if (lstat(entry->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry->path(), ignored);
+    }
+}
+
 // A new private folder in the temporary folder for one render, removed with its
-// files when this object goes or the program is stopped.
+// files when this object goes or the program is stopped (and, after a harder
+// end, by the next render's RemoveAbandonedRenderFolders).
 class RenderFolder {
 public:
     RenderFolder() : path_(MakeFolder()) {
@@ -134,7 +166,9 @@ public:
 private:
     static std::string MakeFolder() {
         const std::filesystem::path parent = std::filesystem::temp_directory_path();
-        std::string path = (parent / "pixmerge-eps-XXXXXX").string();
+        RemoveAbandonedRenderFolders(parent);
+        std::string path =
+            (parent / (std::string(kRenderFolderPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(path.data()))  // readable, writable and searchable by the user alone
             throw EInvalidGraphic("Cannot make a temporary folder in " + parent.string() + ": " +
                                   std::strerror(errno));

@@ -215,6 +215,25 @@ int TFileBuffer::sync() {
 
 namespace {
 
+[[noreturn]] void Reason(int error) {
+    throw EInvalidGraphic(std::strerror(error));
+}
+
+// A link that the kernel's protected_symlinks would not follow for an ordinary
+// open: one in a sticky folder that everyone may write (as /tmp), owned neither
+// by this user nor by the folder's owner. Another user may have planted it there
+// to have our file written over one of ours.
+void RefuseLinkPlantedByAnotherUser(const fs::path& link, const struct stat& linkInfo) {
+    const fs::path parent = link.has_parent_path() ? link.parent_path() : fs::path(".");
+    struct stat folder {};
+    if (::stat(parent.c_str(), &folder) != 0) Reason(errno);
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid)
+        throw EInvalidGraphic("the symbolic link " + Quoted(link.string()) +
+                              " belongs to another user in the shared folder " + Quoted(parent.string()) +
+                              ", so it is not followed.");
+}
+
 // The path with symbolic links followed, link after link, to what they name
 // (which need not exist). A relative link is relative to its own folder.
 fs::path FollowLinks(const fs::path& path) {
@@ -222,6 +241,7 @@ fs::path FollowLinks(const fs::path& path) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        RefuseLinkPlantedByAnotherUser(current, info);
         std::error_code error;
         const fs::path target = fs::read_symlink(current, error);
         if (error) throw EInvalidGraphic(error.message());
@@ -240,8 +260,9 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-// A new file ".<name>.XXXXXX" beside target, registered for removal on a stop
-// before it exists, so that no moment of its life is left uncovered.
+// A new hidden file ".pixmerge-XXXXXX" beside target, registered for removal on
+// a stop before it exists, so that no moment of its life is left uncovered. Its
+// name is short whatever the target's, so it fits wherever the target's name does.
 struct NewFile {
     std::string path;
     TFileDescriptor descriptor;
@@ -250,10 +271,7 @@ struct NewFile {
 
 void CreateBeside(const fs::path& target, mode_t mode, NewFile& file) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string name = target.filename().string();
-    name.insert(0, 1, '.');
-    name += '.';
-    const std::string prefix = (folder / name).string();
+    const std::string prefix = (folder / ".pixmerge-").string();
     for (int attempt = 0;; ++attempt) {
         file.path = prefix + RandomSuffix();
         file.removedWhenStopped.emplace(file.path);
@@ -271,10 +289,6 @@ void SyncFolder(const fs::path& folder) {
     const TFileDescriptor descriptor(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (descriptor) ::fsync(descriptor.Get());
-}
-
-[[noreturn]] void Reason(int error) {
-    throw EInvalidGraphic(std::strerror(error));
 }
 
 }  // namespace

@@ -123,7 +123,10 @@ private:
 // write has succeeded, so that a failed or interrupted write leaves the old file
 // as it was:
 // - a symbolic link is followed (link after link) and the file it names is
-//   replaced; the link stays;
+//   replaced; the link stays. A link that the kernel's protected_symlinks would
+//   not follow (in a sticky folder everyone may write, owned by another user than
+//   this one and the folder's owner) is refused;
+// - the file is replaced by another one: its other hard links keep the old content;
 // - only a regular file is replaced, and only one the user may write: a device,
 //   a FIFO, a folder, a file without write permission or without any write bit
 //   (which root could otherwise write) is refused;

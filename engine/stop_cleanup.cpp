@@ -119,6 +119,9 @@ void InstallStopCleanup() {
             Handle(signal, false);
         for (const int signal : kCrashSignals)
             Handle(signal, true);
+        // Beyond the file size limit (ulimit -f) a write then fails with EFBIG, which
+        // the writer reports, instead of the signal ending the program mid-write.
+        std::signal(SIGXFSZ, SIG_IGN);
         std::atexit(RunStopCleanup);
         return true;
     }();

@@ -22,9 +22,11 @@ inline constexpr int kStopCleanupSlots = 64;
 // The longest path that can be registered, in bytes.
 inline constexpr std::size_t kStopCleanupLongestPath = 4095;
 
-// Installs the handler and the exit hook; each program's main calls it once,
-// before anything is registered. Without it, registering still works and costs
-// nothing, but a stop leaves things behind.
+// Installs the handler and the exit hook, and ignores SIGXFSZ, so that a write
+// beyond the file size limit fails (and its file is removed) instead of ending
+// the program; each program's main calls it once, before anything is registered.
+// Without it, registering still works and costs nothing, but a stop leaves
+// things behind.
 void InstallStopCleanup();
 
 // Removes what is registered and kills the registered groups now.

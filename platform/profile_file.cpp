@@ -56,7 +56,9 @@ TProfileFile::TProfileFile(const QString& file) : file_(file), lineEnd_("\n") {
     const qsizetype firstEnd = text.indexOf('\n');
     if (firstEnd > 0 && text[firstEnd - 1] == '\r') lineEnd_ = "\r\n";
     qsizetype others = 0;  // where the run of other lines before this one began
-    for (qsizetype begin = 0; begin < text.size();) {
+    // A byte-order mark is no part of the first line; it stays, as the run's first bytes.
+    const qsizetype start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype begin = start; begin < text.size();) {
         const qsizetype newline = text.indexOf('\n', begin);
         const qsizetype next = newline < 0 ? text.size() : newline + 1;
         QByteArrayView line(text.constData() + begin, (newline < 0 ? text.size() : newline) - begin);

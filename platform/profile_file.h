@@ -4,7 +4,8 @@
 //
 // The file is taken as bytes: a write changes only the lines it writes (a replaced key keeps its spelling
 // and its line end; a new line takes the line end of the file's first line, "\n" in a file without one), so
-// other sections and keys keep their bytes exactly, in whatever encoding they were written. Values are
+// other sections and keys keep their bytes exactly, in whatever encoding they were written; a UTF-8
+// byte-order mark at the start is read past and kept. Values are
 // written in UTF-8 and read as UTF-8, or as Latin-1 where they are not valid UTF-8. A line break can be
 // neither a name nor a value: writing one throws std::invalid_argument and changes nothing.
 

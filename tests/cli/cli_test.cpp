@@ -748,7 +748,7 @@ TEST_F(PixmergeCommand, AStopWhileWritingLeavesNoTemporaryFile) {
         bool writing = false;
         for (int i = 0; i < 120000 && !writing; ++i) {
             for (const std::string& name : Entries())
-                writing = writing || name.starts_with(".big.bmp.");
+                writing = writing || name.starts_with(".pixmerge-");
             if (!writing) usleep(1000);
         }
         EXPECT_TRUE(writing) << "the new file never appeared";
@@ -759,6 +759,30 @@ TEST_F(PixmergeCommand, AStopWhileWritingLeavesNoTemporaryFile) {
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Entries(), std::vector<std::string>{"in.bmp"});
     }
+}
+
+// Under a file size limit (ulimit -f) an output beyond it fails as too large,
+// instead of SIGXFSZ ending the whole run: the run goes on with the next file,
+// ends with its summary, and leaves no hidden new file.
+TEST_F(PixmergeCommand, ConvertGoesOnPastAnOutputBeyondTheFileSizeLimit) {
+    const std::string small = WriteInput();
+    TfcBitmap big;
+    big.SetSize(200, 100);  // 60 KB as a BMP
+    big.SaveToFile(Path("big.bmp"));
+    fs::create_directories(Path("out"));
+    const std::string err = Path("stderr.txt"), out = Path("stdout.txt");
+    const int raw = std::system(("ulimit -f 16; exec " + std::string(PIXMERGE_CLI) + " convert " +
+                                 Quote(Path("big.bmp")) + " " + Quote(small) + " --to bmp --out " +
+                                 Quote(Path("out")) + " >" + Quote(out) + " 2>" + Quote(err))
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(Contents(err).find("big.bmp\" as BMP: File too large"), std::string::npos) << Contents(err);
+    EXPECT_NE(Contents(out).find("Converted 1 file, 1 failed.\n"), std::string::npos) << Contents(out);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(Path("out")))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"in.bmp"});
 }
 
 #if defined(__SANITIZE_ADDRESS__)

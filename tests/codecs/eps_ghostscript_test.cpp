@@ -274,6 +274,46 @@ TEST_F(EpsGhostscriptRunTest, ASuccessLeavesNoTemporaryFiles) {
     EXPECT_FALSE(TemporariesLeft());
 }
 
+// A box whose page would be beyond the pictures' size limit is refused before
+// Ghostscript starts: no page file of gigabytes is written first.
+TEST_F(EpsGhostscriptRunTest, ABoxBeyondThePictureSizeLimitStartsNothing) {
+    const std::string ran = folder_.File("ran");
+    const ScopedEnvironment program("PIXMERGE_GHOSTSCRIPT", FakeGhostscript("touch " + ran + "\n"));
+    const std::string path = folder_.File("huge.eps");
+    WriteText(path, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 30000 30000\nshowpage\n");
+    EXPECT_THROW(LoadImageFile(path, TrueColorLoad()), EOutOfResources);
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_FALSE(TemporariesLeft());
+}
+
+// A render folder is named after its process, and a render removes the folders
+// of this user's processes that are gone (killed outright, so they could not
+// clean up); a running process's folder stays.
+TEST_F(EpsGhostscriptRunTest, ARenderRemovesTheFoldersOfProcessesThatAreGone) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const auto leftover = [&](pid_t owner) {
+        const std::string folder = temporaries_ + "/pixmerge-eps-" + std::to_string(owner) + "-Ab12Cd";
+        fs::create_directory(folder);
+        WriteText(folder + "/page.ppm", "P6 1 1 255 ...");
+        return folder;
+    };
+    const std::string abandoned = leftover(gone), running = leftover(getpid());
+    const std::string report = folder_.File("folder");
+    const ScopedEnvironment program("PIXMERGE_GHOSTSCRIPT",
+                                    FakeGhostscript("pwd > " + report + "\nexit 1\n"));
+    EXPECT_THROW(LoadImageFile(SavedTrueColorEps(folder_), TrueColorLoad()), EInvalidGraphic);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(running + "/page.ppm"));
+    std::string used;
+    std::ifstream(report) >> used;
+    EXPECT_TRUE(
+        fs::path(used).filename().string().starts_with("pixmerge-eps-" + std::to_string(getpid()) + "-"))
+        << used;
+}
+
 // The soft limit of /proc/PID/limits's line that starts with the name.
 std::string SoftLimit(const std::string& limits, const std::string& name) {
     const std::size_t line = limits.find("\n" + name + " ");

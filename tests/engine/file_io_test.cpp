@@ -345,6 +345,59 @@ TEST(WriteFileReplacing, AStopBySignalRemovesTheNewFile) {
     }
 }
 
+// The new file's name fits wherever the target's does, however long that is.
+TEST(WriteFileReplacing, WritesAFileWhoseNameIsAsLongAsNamesMayBe) {
+    const ScratchFolder folder;
+    const std::string path = folder.File(std::string(251, 'n') + ".bmp");  // 255 bytes
+    WriteText(path, "new");
+    WriteText(path, "replaced");
+    EXPECT_EQ(Contents(path), "replaced");
+    EXPECT_EQ(folder.Entries().size(), 1u);
+}
+
+// In a sticky folder that everyone may write (as /tmp), a link is followed only
+// when this user or the folder's owner made it, as the kernel's protected_symlinks
+// has it for an ordinary open: another user's link there may lead to this user's file.
+TEST(WriteFileReplacing, RefusesALinkAnotherUserPlantedInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+    constexpr uid_t kMe = 0, kOther = 4321;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, kMe, kOther, false},
+        {"this user's link in another user's shared folder", 01777, kOther, kMe, true},
+        {"the shared folder's owner's link", 01777, kOther, kOther, true},
+        {"another user's link in a folder that is not sticky", 0777, kMe, kOther, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, kMe, kOther, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchFolder files, shared;
+        const std::string real = files.File("real.bmp"), link = shared.File("out.bmp");
+        Put(real, "old");
+        ASSERT_EQ(::chmod(shared.Path().c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(shared.Path().c_str(), c.folderOwner, gid_t(-1)), 0);
+        fs::create_symlink(real, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, gid_t(-1)), 0);
+        const std::string message = MessageOf<EInvalidGraphic>([&] { WriteText(link, "new"); });
+        if (c.followed) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(Contents(real), "new");
+        } else {
+            EXPECT_EQ(message, "Cannot write file \"" + link + "\": the symbolic link \"" + link +
+                                   "\" belongs to another user in the shared folder \"" + shared.Path() +
+                                   "\", so it is not followed.");
+            EXPECT_EQ(Contents(real), "old");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(files.Entries(), std::vector<std::string>{"real.bmp"});
+        EXPECT_EQ(shared.Entries(), std::vector<std::string>{"out.bmp"});
+    }
+}
+
 // ---- Telling files apart ---------------------------------------------------------
 
 TEST(TFileSet, FindsAFileOfTheSetUnderAnyOfItsNames) {
