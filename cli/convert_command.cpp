@@ -112,7 +112,7 @@ const CommandOptions<ConvertRequest>& Options() {
           }}},
         {"-j",
          {true,
-          "-j N                   convert N files at once (default: one per core, here " +
+          "-j N                   convert N files at once (default: one per processor it may use, here " +
               std::to_string(DefaultConversionJobs()) + ")",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
               r.jobs = ParseInteger(o, v, 1, kMaxConversionJobs);
