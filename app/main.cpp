@@ -1,16 +1,24 @@
 // qev-pixmerge: the desktop program. The splash shows while the main window is
 // created; the window appears when the event loop starts. Files on the command line
-// (the desktop entry's %F) are opened as the main picture and the overlay.
+// (the desktop entry's %F) are opened as the main picture and the overlay; --help and
+// --version are answered without a display, a bad option without a window.
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
 #include "converter/full_slide.h"
 #include "engine/stop_cleanup.h"
 
+#include <QFile>
+
 #include <memory>
 
 int main(int argc, char** argv) {
+    using Action = pixmerge::TCommandLine::Action;
+    const pixmerge::TCommandLine early = pixmerge::ReadCommandLine({argv + 1, argv + argc});
+    if (early.action == Action::Help || early.action == Action::Version)
+        return pixmerge::AnswerCommandLine(early, PIXMERGE_VERSION);
     // Half-written files are removed and Ghostscript runs ended on every way out: a stop
     // by a signal (the handler), the normal end and Qt's exit on a lost display (the exit
     // hook), a crash or an exception that escapes main (the SIGABRT handler). A save that
@@ -18,6 +26,9 @@ int main(int argc, char** argv) {
     pixmerge::InstallStopCleanup();
     // Qt needs its application object before any window, so it comes first.
     pixmerge::TPixmergeApplication application(argc, argv);
+    // Read again without the options Qt took.
+    const pixmerge::TCommandLine line = pixmerge::ReadCommandLine({argv + 1, argv + argc});
+    if (line.action != Action::Open) return pixmerge::AnswerCommandLine(line, PIXMERGE_VERSION);
     // The slide view outlives the main window, whose converter shows pictures in it.
     std::unique_ptr<pixmerge::TFullSlide> slide;
     std::unique_ptr<pixmerge::TQEV_Pixmerge_Main> window;
@@ -37,8 +48,7 @@ int main(int argc, char** argv) {
     }
     window->show();
     window->activateWindow();
-    const QStringList files = QApplication::arguments().mid(1);
-    if (files.size() > 0) window->LoadMainImageFrom(files[0]);
-    if (files.size() > 1) window->LoadOverlayImageFrom(files[1]);
+    if (line.files.size() > 0) window->LoadMainImageFrom(QFile::decodeName(line.files[0].c_str()));
+    if (line.files.size() > 1) window->LoadOverlayImageFrom(QFile::decodeName(line.files[1].c_str()));
     return QApplication::exec();
 }

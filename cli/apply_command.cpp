@@ -3,27 +3,53 @@
 #include "cli/arguments.h"
 #include "cli/operations.h"
 #include "cli/picture_files.h"
-#include "codecs/picture_save.h"
+#include "cli/printed_names.h"
 
 #include <iostream>
+#include <optional>
 #include <utility>
 
 namespace pixmerge::cli {
 
+namespace {
+
+struct ApplyRequest {
+    std::optional<TImageFileFormat> format;
+};
+
+const CommandOptions<ApplyRequest>& Options() {
+    static const CommandOptions<ApplyRequest> options = {
+        {"--to", FormatOption<ApplyRequest>(kOutputFormatHelp)},
+    };
+    return options;
+}
+
+}  // namespace
+
+std::vector<std::string> ApplyHelp() {
+    return OptionHelp(Options());
+}
+
 int RunApply(const std::vector<std::string>& args) {
-    if (args.size() < 2) throw UsageError("apply needs INPUT and OUTPUT");
+    ApplyRequest request;
+    std::vector<std::string> words;
+    ApplyOptions(args, Options(), request, words);
+    if (words.size() < 2) throw UsageError("apply needs INPUT and OUTPUT");
+    const PictureOutput output = CheckedOutput(words[1], request.format);
     std::vector<Operation> operations;
-    for (std::size_t i = 2; i < args.size(); ++i)
-        operations.push_back(ParseOperation(args[i]));
+    for (std::size_t i = 2; i < words.size(); ++i)
+        operations.push_back(ParseOperation(words[i]));
 
     TfcBitmap bitmap;
-    LoadPicture(args[0], bitmap);
+    LoadPicture(words[0], bitmap);
     for (const Operation& operation : operations)
         operation.run(bitmap);
     const int width = bitmap.Width(), height = bitmap.Height();
-    SavePicture(args[1], std::move(bitmap));
-    std::cout << "Applied " << operations.size() << " operation(s) to " << args[0] << "; wrote " << width
-              << " x " << height << " pixels to " << args[1] << "\n";
+    SavePicture(output, std::move(bitmap));
+    if (output.path != kStandardStream)
+        std::cout << "Applied " << operations.size() << " operation(s) to " << ShellQuoted(words[0])
+                  << "; wrote " << width << " x " << height << " pixels to " << ShellQuoted(output.path)
+                  << "\n";
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "engine/graphic.h"
+
 #include <charconv>
 
 namespace pixmerge::cli {
@@ -28,6 +30,24 @@ int ParseInteger(const std::string& option, const std::string& text, int low, in
         throw UsageError(option + ": \"" + text + "\" is not a whole number in " + std::to_string(low) +
                          ".." + std::to_string(high));
     return *value;
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+    return LowerCase(a) == LowerCase(b);
+}
+
+bool IsOptionWord(const std::string& arg) {
+    return arg.starts_with("-") && arg != "-";
+}
+
+OptionWord SplitOption(const std::string& arg) {
+    if (arg.starts_with("--")) {
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string::npos) return {arg, std::nullopt};
+        return {arg.substr(0, equals), arg.substr(equals + 1)};
+    }
+    if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
+    return {arg, std::nullopt};
 }
 
 }  // namespace pixmerge::cli

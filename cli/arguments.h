@@ -1,7 +1,8 @@
 #pragma once
 // What the commands share in reading their command lines: the usage error,
-// whole numbers and comma lists, and options ("--name" or "--name VALUE"), each
-// filling in the command's request, with the loop that reads them.
+// whole numbers, comma lists and words of a list, and options ("--name",
+// "--name VALUE", "--name=VALUE", "-jVALUE"), each filling in the command's
+// request, with the loop that reads them.
 
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pixmerge::cli {
@@ -24,6 +26,9 @@ public:
 constexpr int kMaxAmount = 1000000;
 constexpr int kMaxSeed = 2147483647;
 
+// Whether two words are the same, ASCII letter case ignored.
+bool SameWord(std::string_view a, std::string_view b);
+
 // "a,b,,c" -> {"a", "b", "", "c"}; an empty text gives one empty part.
 std::vector<std::string> SplitCommas(const std::string& text);
 
@@ -32,6 +37,18 @@ std::optional<int> WholeNumber(std::string_view text);
 
 // The whole number an option's text gives, in low..high; UsageError otherwise.
 int ParseInteger(const std::string& option, const std::string& text, int low, int high);
+
+// The value of the word in the table, letter case ignored; UsageError naming the words otherwise.
+template <typename T>
+T Choice(const std::string& option, const std::string& word,
+         const std::vector<std::pair<std::string, T>>& table) {
+    std::string words;
+    for (const auto& [name, value] : table) {
+        if (SameWord(name, word)) return value;
+        words += (words.empty() ? "" : ", ") + name;
+    }
+    throw UsageError(option + ": \"" + word + "\" is not one of " + words);
+}
 
 template <typename Request>
 struct CommandOption {
@@ -43,24 +60,40 @@ struct CommandOption {
 template <typename Request>
 using CommandOptions = std::map<std::string, CommandOption<Request>>;
 
-// Applies the options among args[first...]; words that are no option and do not
-// start with "--" go to `words` (UsageError when words is null).
+// An option as written: "--name=value" and "-xVALUE" carry their value with them.
+struct OptionWord {
+    std::string name;
+    std::optional<std::string> value;
+};
+OptionWord SplitOption(const std::string& arg);
+
+// Whether the word is an option: it starts with "-", and is not "-" alone (standard input or output).
+bool IsOptionWord(const std::string& arg);
+
+// Applies the options among args, as "--name VALUE", "--name=VALUE" or, for a one-letter option,
+// "-xVALUE"; the other words, and every word after "--", go to words in order. An unknown option, a
+// missing value or a value given to a switch is a UsageError.
 template <typename Request>
-void ApplyOptions(const std::vector<std::string>& args, std::size_t first,
-                  const CommandOptions<Request>& options, Request& request, std::vector<std::string>* words) {
-    for (std::size_t i = first; i < args.size(); ++i) {
-        const auto found = options.find(args[i]);
-        if (words && found == options.end() && !args[i].starts_with("--")) {
-            words->push_back(args[i]);
+void ApplyOptions(const std::vector<std::string>& args, const CommandOptions<Request>& options,
+                  Request& request, std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            words.insert(words.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
+            return;
+        }
+        if (!IsOptionWord(args[i])) {
+            words.push_back(args[i]);
             continue;
         }
+        OptionWord word = SplitOption(args[i]);
+        const auto found = options.find(word.name);
         if (found == options.end()) throw UsageError("unknown option \"" + args[i] + "\"");
-        std::string value;
-        if (found->second.takesValue) {
-            if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-            value = args[++i];
+        if (!found->second.takesValue && word.value) throw UsageError(word.name + " takes no value");
+        if (found->second.takesValue && !word.value) {
+            if (i + 1 >= args.size()) throw UsageError(word.name + " needs a value");
+            word.value = args[++i];
         }
-        found->second.apply(request, found->first, value);
+        found->second.apply(request, found->first, word.value.value_or(""));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/picture_files.h"
-#include "codecs/picture_save.h"
+#include "cli/printed_names.h"
 #include "engine/random.h"
 #include "imager/imager_core.h"
 
@@ -27,6 +27,7 @@ TColor ParseColor(const std::string& option, const std::string& text) {
 struct BlendRequest {
     std::string mainFile, outputFile;
     std::optional<std::string> overlayFile;
+    std::optional<TImageFileFormat> format;
     bool transparentOverlay = false, smoothOverlay = false;
     std::optional<std::uint32_t> seed;
     std::optional<TColor> keyColor;
@@ -52,6 +53,7 @@ OptionKind SwitchSetting(std::string help, void (TfcBitmapOptions::*setter)(bool
 
 const CommandOptions<BlendRequest>& Options() {
     static const CommandOptions<BlendRequest> options = {
+        {"--to", FormatOption<BlendRequest>(kOutputFormatHelp)},
         {"--overlay",
          {true, "--overlay FILE          the overlay picture (AlphaBlend.Bitmap)",
           [](BlendRequest& r, const std::string&, const std::string& v) { r.overlayFile = v; }}},
@@ -152,11 +154,14 @@ const CommandOptions<BlendRequest>& Options() {
 }
 
 BlendRequest ParseRequest(const std::vector<std::string>& args) {
-    if (args.size() < 2) throw UsageError("blend needs MAIN and OUTPUT");
     BlendRequest request;
-    request.mainFile = args[0];
-    request.outputFile = args[1];
-    ApplyOptions(args, 2, Options(), request, nullptr);
+    std::vector<std::string> words;
+    ApplyOptions(args, Options(), request, words);
+    if (words.size() != 2) throw UsageError("blend needs MAIN and OUTPUT");
+    request.mainFile = words[0];
+    request.outputFile = words[1];
+    if (request.mainFile == kStandardStream && request.overlayFile == kStandardStream)
+        throw UsageError("blend: MAIN and the overlay cannot both be standard input (-)");
     return request;
 }
 
@@ -168,6 +173,7 @@ std::vector<std::string> BlendHelp() {
 
 int RunBlend(const std::vector<std::string>& args) {
     const BlendRequest request = ParseRequest(args);
+    const PictureOutput output = CheckedOutput(request.outputFile, request.format);
 
     TfcImagerCore imager;
     imager.SetPreProcess(true);
@@ -189,9 +195,11 @@ int RunBlend(const std::vector<std::string>& args) {
     options.EndUpdate();
 
     TfcBitmap& result = imager.WorkBitmap();
-    SavePicture(request.outputFile, result);
-    std::cout << "Blended " << request.mainFile << " (" << result.Width() << " x " << result.Height()
-              << " pixels); wrote " << request.outputFile << "\n";
+    const int width = result.Width(), height = result.Height();
+    SavePicture(output, std::move(result));
+    if (output.path != kStandardStream)
+        std::cout << "Blended " << ShellQuoted(request.mainFile) << " (" << width << " x " << height
+                  << " pixels); wrote " << ShellQuoted(output.path) << "\n";
     return 0;
 }
 

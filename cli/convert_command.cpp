@@ -2,6 +2,8 @@
 
 #include "cli/arguments.h"
 #include "cli/convert_report.h"
+#include "cli/picture_files.h"
+#include "cli/printed_names.h"
 #include "codecs/conversion_jobs.h"
 #include "codecs/image_file.h"
 #include "codecs/option_names.h"
@@ -12,9 +14,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -31,21 +37,11 @@ struct ConvertRequest {
     // The options given, applied in order to the format's default options once --to is known.
     std::vector<std::function<void(TSaveOptions&)>> saveSettings;
     TSaveOptions save;
-    bool force = false;
+    bool force = false, skipExisting = false;
     int jobs = DefaultConversionJobs();
+    std::optional<std::string> filesFrom;
+    char listSeparator = '\n';
 };
-
-// The value of the word in the table; UsageError naming the words otherwise.
-template <typename T>
-T Choice(const std::string& option, const std::string& word,
-         const std::vector<std::pair<std::string, T>>& table) {
-    std::string words;
-    for (const auto& [name, value] : table) {
-        if (name == word) return value;
-        words += (words.empty() ? "" : ", ") + name;
-    }
-    throw UsageError(option + ": \"" + word + "\" is not one of " + words);
-}
 
 template <typename T, std::size_t N>
 T Choice(const std::string& option, const std::string& word, const std::array<TOptionName<T>, N>& names) {
@@ -53,7 +49,7 @@ T Choice(const std::string& option, const std::string& word, const std::array<TO
     table.reserve(N);
     for (const TOptionName<T>& name : names)
         table.emplace_back(name.word, name.value);
-    return Choice(option, word, table);
+    return cli::Choice(option, word, table);
 }
 
 // "NONE|CCITT|...": an option's words for the help.
@@ -67,32 +63,14 @@ std::string Words(const std::array<TOptionName<T>, N>& names) {
     return words;
 }
 
-// The words of --to: each format's extensions without the dot ("jpg", "jpeg", "bmp", ...).
-const std::vector<std::pair<std::string, TImageFileFormat>>& FormatWords() {
-    static const std::vector<std::pair<std::string, TImageFileFormat>> words = [] {
-        std::vector<std::pair<std::string, TImageFileFormat>> table;
-        for (const TImageFileFormatInfo& info : ImageFileFormats())
-            for (const std::string_view extension : info.extensions)
-                table.emplace_back(extension.substr(1), info.format);
-        return table;
-    }();
-    return words;
-}
-
-std::string FormatWordsHelp() {
-    std::string words;
-    for (const auto& [word, format] : FormatWords())
-        words += (words.empty() ? "" : "|") + word;
-    return "--to " + words + "  the format to write";
+CommandOption<ConvertRequest> NulSeparatedOption(std::string help) {
+    return {false, std::move(help),
+            [](ConvertRequest& r, const std::string&, const std::string&) { r.listSeparator = '\0'; }};
 }
 
 const CommandOptions<ConvertRequest>& Options() {
     static const CommandOptions<ConvertRequest> options = {
-        {"--to",
-         {true, FormatWordsHelp(),
-          [](ConvertRequest& r, const std::string& o, const std::string& v) {
-              r.format = Choice(o, v, FormatWords());
-          }}},
+        {"--to", FormatOption<ConvertRequest>("--to " + FormatWordList() + "  the format to write")},
         {"--out",
          {true, "--out DIR              the folder to write into (default: each input's folder)",
           [](ConvertRequest& r, const std::string&, const std::string& v) { r.folder = v; }}},
@@ -134,7 +112,7 @@ const CommandOptions<ConvertRequest>& Options() {
           }}},
         {"-j",
          {true,
-          "-j N                   convert N files at once (default: one per core, here " +
+          "-j N                   convert N files at once (default: one per processor it may use, here " +
               std::to_string(DefaultConversionJobs()) + ")",
           [](ConvertRequest& r, const std::string& o, const std::string& v) {
               r.jobs = ParseInteger(o, v, 1, kMaxConversionJobs);
@@ -144,6 +122,17 @@ const CommandOptions<ConvertRequest>& Options() {
           "--force                replace an output that an earlier input of the run wrote, or that is "
           "one of its inputs",
           [](ConvertRequest& r, const std::string&, const std::string&) { r.force = true; }}},
+        {"--skip-existing",
+         {false,
+          "--skip-existing        keep an output that exists and reads as a whole picture (resumes a run)",
+          [](ConvertRequest& r, const std::string&, const std::string&) { r.skipExisting = true; }}},
+        {"--files-from",
+         {true,
+          "--files-from FILE      convert the files FILE names too, one a line (- reads standard input)",
+          [](ConvertRequest& r, const std::string&, const std::string& v) { r.filesFrom = v; }}},
+        {"--null",
+         NulSeparatedOption("--null                 with --files-from: the names end in NUL, not newline")},
+        {"-0", NulSeparatedOption("-0                     the same as --null")},
         {"--dither",
          {false, "--dither               dither when colours are reduced",
           [](ConvertRequest& r, const std::string&, const std::string&) {
@@ -154,9 +143,32 @@ const CommandOptions<ConvertRequest>& Options() {
     return options;
 }
 
+// The names a list holds, each ending in the separator (the last one may end with the text); empty ones are
+// left out.
+std::vector<std::string> ListedNames(const std::string& list, char separator) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find(separator, start), list.size());
+        if (end > start) names.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::string ReadList(const std::string& path) {
+    if (path == kStandardStream) return {std::istreambuf_iterator<char>(std::cin), {}};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw UsageError("--files-from: cannot read \"" + path + "\"");
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 ConvertRequest ParseRequest(const std::vector<std::string>& args) {
     ConvertRequest request;
-    ApplyOptions(args, 0, Options(), request, &request.inputs);
+    ApplyOptions(args, Options(), request, request.inputs);
+    if (request.filesFrom)
+        std::ranges::move(ListedNames(ReadList(*request.filesFrom), request.listSeparator),
+                          std::back_inserter(request.inputs));
     if (request.inputs.empty()) throw UsageError("convert needs at least one INPUT");
     if (!request.format) throw UsageError("convert needs --to FORMAT");
     request.save = DefaultSaveOptions(*request.format);
@@ -183,19 +195,36 @@ std::string SameFileKey(const std::string& path) {
 // Converts one input; every failure, of whatever kind, is reported with the input's name.
 bool ConvertOne(const ConvertRequest& request, const std::string& input, const std::string& output,
                 ConvertReport& report) {
+    const auto failed = [&](const std::string& message) {
+        report.Failed("pixmerge: " + WithNamesQuoted(message, {input, output}));
+    };
     try {
         const std::unique_ptr<TBitmap> picture = LoadImageFile(input, request.load);
         SaveImageFile(output, *request.format, *picture, request.save);
-        report.Converted("Converted " + input + " to " + output);
+        report.Converted("Converted " + ShellQuoted(input) + " to " + ShellQuoted(output));
         return true;
     } catch (const EPixmergeError& error) {
-        report.Failed("pixmerge: " + std::string(error.what()));
+        failed(error.what());
     } catch (const std::bad_alloc&) {
-        report.Failed("pixmerge: " + input + ": not enough memory to convert it");
+        failed(input + ": not enough memory to convert it");
     } catch (const std::exception& error) {
-        report.Failed("pixmerge: " + input + ": " + error.what());
+        failed(input + ": " + error.what());
     }
     return false;
+}
+
+// Whether the file exists and reads as a whole picture: what a run stopped midway leaves is never that,
+// since each output is renamed into place once it is complete.
+bool IsCompletePicture(const std::string& path) {
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown)) return false;
+    try {
+        TLoadOptions options;
+        options.readRes = TLoadResolution::lColorTrue;
+        return !LoadImageFile(path, options)->Empty();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The inputs that would be written to one output file, in the order given; they
@@ -223,13 +252,16 @@ std::vector<OutputJob> PlanJobs(const ConvertRequest& request) {
 void RunJob(const ConvertRequest& request, const OutputJob& job, ConvertReport& report) {
     const std::string* writtenFor = nullptr;
     for (const std::string& input : job.inputs) {
-        report.Started(input);
-        if (job.replacesInput && !request.force)
-            report.Failed("pixmerge: " + input + ": not converted, since " + job.output +
+        const std::string inputName = ShellQuoted(input), outputName = ShellQuoted(job.output);
+        report.Started(inputName);
+        if (writtenFor && !request.force)
+            report.Failed("pixmerge: " + inputName + ": not converted, since " + outputName +
+                          " was written for " + ShellQuoted(*writtenFor) + " (--force replaces it)");
+        else if (request.skipExisting && IsCompletePicture(job.output))
+            report.Skipped("Skipped " + inputName + ", since " + outputName + " exists");
+        else if (job.replacesInput && !request.force)
+            report.Failed("pixmerge: " + inputName + ": not converted, since " + outputName +
                           " is an input of this run (--force replaces it)");
-        else if (writtenFor && !request.force)
-            report.Failed("pixmerge: " + input + ": not converted, since " + job.output +
-                          " was written for " + *writtenFor + " (--force replaces it)");
         else if (ConvertOne(request, input, job.output, report))
             writtenFor = &input;
     }

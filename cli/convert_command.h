@@ -1,6 +1,8 @@
 #pragma once
 // `pixmerge convert INPUT... --to FORMAT [options]`: converts picture files with
-// the converter's codecs and options, several files at once (-j). A file that
+// the converter's codecs and options, several files at once (-j); more INPUTs
+// may come from a list (--files-from), and outputs that are already whole
+// pictures may be kept (--skip-existing). A file that
 // fails, or whose output would replace an input of the run, is reported on
 // standard error and the others still convert. Returns 0, or 1 when any file
 // failed; throws UsageError for bad usage before any file is touched.

@@ -55,10 +55,18 @@ void ConvertReport::Failed(const std::string& line) {
     Print(std::cerr, line);
 }
 
+void ConvertReport::Skipped(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    ++skipped_;
+    Print(std::cout, line);
+}
+
 void ConvertReport::Summarize() {
     std::lock_guard lock(mutex_);
     ClearProgress();
-    std::cout << "Converted " << FilesText(converted_) << ", " << failed_ << " failed." << std::endl;
+    std::cout << "Converted " << FilesText(converted_) << ", ";
+    if (skipped_ > 0) std::cout << skipped_ << " skipped, ";
+    std::cout << failed_ << " failed." << std::endl;
 }
 
 void ConvertReport::Print(std::ostream& stream, const std::string& line) {
@@ -70,7 +78,7 @@ void ConvertReport::Print(std::ostream& stream, const std::string& line) {
 void ConvertReport::DrawProgress() {
     if (!showProgress_) return;
     using namespace std::chrono;
-    const std::size_t done = converted_ + failed_;
+    const std::size_t done = converted_ + failed_ + skipped_;
     const auto elapsed = steady_clock::now() - start_;
     std::string line = std::to_string(done) + "/" + std::to_string(total_) + " done, " +
                        Clock(duration_cast<seconds>(elapsed)) + " elapsed";

@@ -15,12 +15,15 @@ class ConvertReport {
 public:
     ConvertReport(std::size_t total, bool showProgress);
 
-    // An input whose conversion begins: the current file of the progress line.
+    // An input whose conversion begins (its name as printed): the current file of the progress line.
     void Started(const std::string& input);
     // A finished input, with its message line (without the newline).
     void Converted(const std::string& line);
     void Failed(const std::string& line);
-    // Clears the progress line and prints "Converted N files, M failed."
+    // An input whose output is kept as it is.
+    void Skipped(const std::string& line);
+    // Clears the progress line and prints "Converted N files, M failed." ("Converted N files, S skipped, M
+    // failed." when some were skipped).
     void Summarize();
 
     std::size_t Failures() const { return failed_; }
@@ -34,7 +37,7 @@ private:
     const std::size_t total_;
     const bool showProgress_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::size_t converted_ = 0, failed_ = 0;
+    std::size_t converted_ = 0, failed_ = 0, skipped_ = 0;
     std::string current_;
 };
 

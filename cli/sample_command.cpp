@@ -2,7 +2,8 @@
 
 #include "artwork/artwork.h"
 #include "cli/arguments.h"
-#include "codecs/picture_save.h"
+#include "cli/picture_files.h"
+#include "cli/printed_names.h"
 
 #include <iostream>
 #include <optional>
@@ -10,21 +11,42 @@
 
 namespace pixmerge::cli {
 
+namespace {
+
+struct SampleRequest {
+    std::optional<TImageFileFormat> format;
+};
+
+const CommandOptions<SampleRequest>& Options() {
+    static const CommandOptions<SampleRequest> options = {
+        {"--to", FormatOption<SampleRequest>(kOutputFormatHelp)},
+    };
+    return options;
+}
+
+}  // namespace
+
 int RunSample(const std::vector<std::string>& args) {
-    if (args.size() != 1 && args.size() != 3) throw UsageError("sample needs OUTPUT, or OUTPUT W H");
+    SampleRequest request;
+    std::vector<std::string> words;
+    ApplyOptions(args, Options(), request, words);
+    if (words.size() != 1 && words.size() != 3) throw UsageError("sample needs OUTPUT, or OUTPUT W H");
     int width = 640, height = 480;
-    if (args.size() == 3) {
-        const std::optional<int> givenWidth = WholeNumber(args[1]), givenHeight = WholeNumber(args[2]);
+    if (words.size() == 3) {
+        const std::optional<int> givenWidth = WholeNumber(words[1]), givenHeight = WholeNumber(words[2]);
         if (!givenWidth || !givenHeight) throw UsageError("sample: W and H must be whole numbers");
         width = *givenWidth;
         height = *givenHeight;
         if (width < 1 || height < 1 || width > 20000 || height > 20000)
             throw UsageError("sample: W and H must be 1..20000");
     }
+    const PictureOutput output = CheckedOutput(words[0], request.format);
     TfcBitmap bitmap;
     artwork::DrawSamplePicture(bitmap, width, height);
-    SavePicture(args[0], std::move(bitmap));
-    std::cout << "Wrote a " << width << " x " << height << " sample picture to " << args[0] << "\n";
+    SavePicture(output, std::move(bitmap));
+    if (output.path != kStandardStream)
+        std::cout << "Wrote a " << width << " x " << height << " sample picture to "
+                  << ShellQuoted(output.path) << "\n";
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// `pixmerge sample OUTPUT [W H]`: writes the generated sample picture (640 x 480
-// unless W and H are given). Throws UsageError for bad usage.
+// `pixmerge sample OUTPUT [W H] [--to FORMAT]`: writes the generated sample
+// picture (640 x 480 unless W and H are given). Throws UsageError for bad usage.
 
 #include <string>
 #include <vector>

@@ -108,8 +108,7 @@ void CopyFileInto(const std::string& path, std::ostream& out) {
 const ImageCodec& CodecForFile(const std::string& path, codecs::Bytes head) {
     const std::optional<TImageFileFormat> named = FormatForExtension(FileExtension(path));
     if (named && CodecOf(*named).matches(head)) return CodecOf(*named);
-    for (const ImageCodec* codec : Codecs())
-        if (codec->matches(head)) return *codec;
+    if (const std::optional<TImageFileFormat> marked = FormatOfBytes(head)) return CodecOf(*marked);
     if (named) return CodecOf(*named);  // its reader names the fault
     throw EInvalidGraphic(Quoted(path) + ": not a picture file of a known format.");
 }
@@ -161,11 +160,12 @@ constexpr int kReducedShare = 10;
 
 }  // namespace
 
-std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options) {
-    codecs::ProgressMeter meter(options.progress);
-    meter.Report(0);
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-    const ImageCodec& codec = CodecForFile(path, bytes);
+namespace {
+
+// Decodes a whole file's bytes with the codec and brings the picture to the load depth; name stands for the
+// file in messages.
+std::unique_ptr<TBitmap> DecodeImage(const ImageCodec& codec, codecs::Bytes bytes, const std::string& name,
+                                     const TLoadOptions& options, codecs::ProgressMeter& meter) {
     const codecs::ColorReduction reduction = codecs::LoadReduction(options.readRes);
     // The codecs stop short of 100, which is said once the picture is ready.
     const int decodedAt = reduction == codecs::ColorReduction::TrueColor ? 99 : 100 - kReducedShare;
@@ -173,11 +173,11 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
     try {
         codec.read(bytes, {options.tiffPage, {&meter, 0, decodedAt}, options.stop}, *decoded);
     } catch (const EInvalidGraphic& error) {
-        throw EInvalidGraphic(Quoted(path) + " (" + std::string(codec.name) + "): " + error.what());
+        throw EInvalidGraphic(Quoted(name) + " (" + std::string(codec.name) + "): " + error.what());
     } catch (const EOutOfResources& error) {
-        throw EOutOfResources(Quoted(path) + ": " + error.what());
+        throw EOutOfResources(Quoted(name) + ": " + error.what());
     } catch (const std::bad_alloc&) {
-        throw EOutOfResources(Quoted(path) + ": there is not enough memory to read the picture.");
+        throw EOutOfResources(Quoted(name) + ": there is not enough memory to read the picture.");
     }
     if (reduction == codecs::ColorReduction::TrueColor) {
         decoded->SetPixelFormat(TPixelFormat::pf24bit);
@@ -190,13 +190,52 @@ std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptio
     return reduced;
 }
 
+// Writes the picture at the save depth into out, from its position; a TIFF page is added to what out holds
+// when addPage.
+void WriteImageInto(std::iostream& out, const ImageCodec& codec, const TBitmap& picture,
+                    const TSaveOptions& options, bool addPage, codecs::ProgressMeter& meter) {
+    const codecs::SaveDepth depth = codecs::SaveDepthFor(codec.format, options.writeRes);
+    const bool reduce = depth.colors != codecs::ColorReduction::TrueColor || picture.BitCount() != 24;
+    const codecs::WriteRequest request{options, depth, addPage, {&meter, reduce ? kReducedShare : 0, 99}};
+    if (!reduce) {
+        codec.write(picture, request, out);
+        return;
+    }
+    TBitmap reduced;
+    codecs::ReduceColors(picture, depth.colors, options.dither, reduced, {&meter, 0, kReducedShare});
+    codec.write(reduced, request, out);
+}
+
+}  // namespace
+
+std::optional<TImageFileFormat> FormatOfBytes(std::span<const std::uint8_t> head) {
+    for (const ImageCodec* codec : Codecs())
+        if (codec->matches(head)) return codec->format;
+    return std::nullopt;
+}
+
+std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options) {
+    codecs::ProgressMeter meter(options.progress);
+    meter.Report(0);
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    return DecodeImage(CodecForFile(path, bytes), bytes, path, options, meter);
+}
+
+std::unique_ptr<TBitmap> LoadImageBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                        const TLoadOptions& options) {
+    const std::optional<TImageFileFormat> format = FormatOfBytes(bytes);
+    if (!format) throw EInvalidGraphic(Quoted(name) + ": not a picture file of a known format.");
+    codecs::ProgressMeter meter(options.progress);
+    meter.Report(0);
+    return DecodeImage(CodecOf(*format), bytes, name, options, meter);
+}
+
 void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitmap& picture,
                    const TSaveOptions& options) {
     if (picture.Empty()) throw EInvalidGraphic("Cannot write " + Quoted(path) + ": the picture is empty.");
     const ImageCodec& codec = CodecOf(format);
     codecs::ProgressMeter meter(options.progress);
     meter.Report(0);
-    const codecs::SaveDepth depth = codecs::SaveDepthFor(format, options.writeRes);
     std::error_code unknown;
     const bool addPage =
         format == TImageFileFormat::Tiff && options.tiffAppend && std::filesystem::exists(path, unknown);
@@ -208,19 +247,24 @@ void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitm
                 CopyFileInto(path, out);
                 out.seekp(0);
             }
-            const bool reduce = depth.colors != codecs::ColorReduction::TrueColor || picture.BitCount() != 24;
-            const codecs::WriteRequest request{
-                options, depth, addPage, {&meter, reduce ? kReducedShare : 0, 99}};
-            if (!reduce) {
-                codec.write(picture, request, out);
-            } else {
-                TBitmap reduced;
-                codecs::ReduceColors(picture, depth.colors, options.dither, reduced,
-                                     {&meter, 0, kReducedShare});
-                codec.write(reduced, request, out);
-            }
+            WriteImageInto(out, codec, picture, options, addPage, meter);
         },
         codec.name);
+    meter.Report(100);
+}
+
+void WriteImage(std::iostream& out, const std::string& name, TImageFileFormat format, const TBitmap& picture,
+                const TSaveOptions& options) {
+    if (picture.Empty()) throw EInvalidGraphic("Cannot write " + Quoted(name) + ": the picture is empty.");
+    const ImageCodec& codec = CodecOf(format);
+    codecs::ProgressMeter meter(options.progress);
+    meter.Report(0);
+    try {
+        WriteImageInto(out, codec, picture, options, false, meter);
+    } catch (const EInvalidGraphic& error) {
+        throw EInvalidGraphic("Cannot write " + Quoted(name) + " as " + std::string(codec.name) + ": " +
+                              error.what());
+    }
     meter.Report(100);
 }
 

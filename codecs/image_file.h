@@ -81,9 +81,21 @@ std::string_view ExtensionOf(TImageFileFormat format);
 // "JPEG", "BMP", ...
 std::string_view NameOf(TImageFileFormat format);
 
+// The format whose mark a file's first bytes carry, if any (TGA, which has none, when its header makes
+// sense).
+std::optional<TImageFileFormat> FormatOfBytes(std::span<const std::uint8_t> head);
+
 std::unique_ptr<TBitmap> LoadImageFile(const std::string& path, const TLoadOptions& options);
+// LoadImageFile for a whole file already in memory (read from a pipe): its format comes from its bytes
+// alone; name stands for the file in messages.
+std::unique_ptr<TBitmap> LoadImageBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                        const TLoadOptions& options);
 void SaveImageFile(const std::string& path, TImageFileFormat format, const TBitmap& picture,
                    const TSaveOptions& options);
+// SaveImageFile into a stream that reads, writes and seeks (a memory buffer bound for a pipe), from its
+// position; name stands for the file in messages.
+void WriteImage(std::iostream& out, const std::string& name, TImageFileFormat format, const TBitmap& picture,
+                const TSaveOptions& options);
 
 // Lets TPicture::LoadFromFile read every format but BMP (which it reads itself, at the file's depth)
 // through LoadImageFile, at 24 bits.

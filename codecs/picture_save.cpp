@@ -27,6 +27,22 @@ const std::array<TPictureSave, 7>& SaveDefaults() {
     return defaults;
 }
 
+// Hands write the bitmap as the codecs' picture: a 24-bit bitmap's own pixels (which leaves it empty), a
+// copy at any other depth.
+template <typename Write>
+void WithCodecPicture(TfcBitmap&& bitmap, const Write& write) {
+    TBitmap picture;
+    if (bitmap.PixelFormat() == TPixelFormat::pf24bit || bitmap.PixelFormat() == TPixelFormat::pfDevice) {
+        // What Assign would make, without copying the pixels.
+        picture.SetPixelFormat(bitmap.PixelFormat());
+        const int width = bitmap.Width(), height = bitmap.Height();
+        picture.TakePixels(bitmap.TakePixels(), width, height);
+    } else {
+        picture.Assign(&bitmap);
+    }
+    write(std::as_const(picture));
+}
+
 }  // namespace
 
 TSaveOptions DefaultSaveOptions(TImageFileFormat format) {
@@ -50,19 +66,27 @@ void SavePicture(const std::string& path, const TfcBitmap& bitmap) {
 }
 
 void SavePicture(const std::string& path, TfcBitmap&& bitmap) {
-    const TPictureSave save = PictureSaveFor(path);
-    const bool plain =
-        bitmap.PixelFormat() == TPixelFormat::pf24bit || bitmap.PixelFormat() == TPixelFormat::pfDevice;
-    if (save.format == TImageFileFormat::Bmp || !plain) {
-        SavePicture(path, std::as_const(bitmap));
+    SavePicture(path, PictureSaveFor(path).format, std::move(bitmap));
+}
+
+void SavePicture(const std::string& path, TImageFileFormat format, TfcBitmap&& bitmap) {
+    if (format == TImageFileFormat::Bmp) {
+        bitmap.SaveToFile(path);
         return;
     }
-    // What Assign would make, without copying the pixels.
-    TBitmap picture;
-    picture.SetPixelFormat(bitmap.PixelFormat());
-    const int width = bitmap.Width(), height = bitmap.Height();
-    picture.TakePixels(bitmap.TakePixels(), width, height);
-    SaveImageFile(path, save.format, picture, save.options);
+    WithCodecPicture(std::move(bitmap), [&](const TBitmap& picture) {
+        SaveImageFile(path, format, picture, DefaultSaveOptions(format));
+    });
+}
+
+void WritePicture(std::iostream& out, const std::string& name, TImageFileFormat format, TfcBitmap&& bitmap) {
+    if (format == TImageFileFormat::Bmp) {
+        bitmap.SaveToStream(out);
+        return;
+    }
+    WithCodecPicture(std::move(bitmap), [&](const TBitmap& picture) {
+        WriteImage(out, name, format, picture, DefaultSaveOptions(format));
+    });
 }
 
 }  // namespace pixmerge

@@ -1,7 +1,7 @@
 #pragma once
 // Saving a whole picture in the format its file's extension names: the one road the main window's Save,
 // `pixmerge apply`, `blend` and `sample` and the icon tool take, and the options `pixmerge convert`
-// starts from.
+// starts from. (The command line refuses an extension that names no format before it gets here.)
 //
 // The extension (letter case ignored) names the format; one that names none gives BMP. A BMP file is
 // written by the bitmap's own writer at the bitmap's own depth, every other format by SaveImageFile at
@@ -11,6 +11,7 @@
 
 #include "engine/fc_bitmap.h"
 
+#include <iostream>
 #include <string>
 
 namespace pixmerge {
@@ -33,5 +34,10 @@ void SavePicture(const std::string& path, const TfcBitmap& bitmap);
 // written from its own pixels instead of a copy (a 20000 x 20000 picture holds 1.2 GB), which leaves the
 // bitmap empty.
 void SavePicture(const std::string& path, TfcBitmap&& bitmap);
+// The same in the format given, whatever the extension.
+void SavePicture(const std::string& path, TImageFileFormat format, TfcBitmap&& bitmap);
+// The same into a stream that reads, writes and seeks (a memory buffer bound for a pipe), from its position;
+// name stands for the file in messages.
+void WritePicture(std::iostream& out, const std::string& name, TImageFileFormat format, TfcBitmap&& bitmap);
 
 }  // namespace pixmerge

@@ -1,5 +1,6 @@
 // The pixmerge command, run as a user runs it.
 
+#include "cli/printed_names.h"
 #include "codecs/image_file.h"
 #include "engine/fc_bitmap.h"
 #include "engine/random.h"
@@ -53,10 +54,10 @@ protected:
 
     // A command that hangs is killed after two minutes (and fails its test) instead of
     // holding up the whole run.
-    Result Run(const std::string& arguments) const {
+    Result Run(const std::string& arguments, const std::string& input = "/dev/null") const {
         const std::string err = Path("stderr.txt"), out = Path("stdout.txt");
         const std::string command = "timeout -s KILL 120 " + std::string(PIXMERGE_CLI) + " " + arguments +
-                                    " >" + Quote(out) + " 2>" + Quote(err);
+                                    " <" + Quote(input) + " >" + Quote(out) + " 2>" + Quote(err);
         const int raw = std::system(command.c_str());
         const auto read = [](const std::string& path) {
             std::ifstream in(path);
@@ -817,6 +818,203 @@ TEST_F(PixmergeCommand, APictureBeyondTheMemoryIsRefusedSayingSo) {
         EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bmp", "stderr.txt"}));
     }
 #endif
+}
+
+// ---- The command line's conventions ---------------------------------------------
+
+// Each convention as a user types it: IN stands for a 3 x 2 BMP file, OUT/ for the test's folder, and a
+// command given `stdin` reads that file on its standard input.
+TEST_F(PixmergeCommand, FollowsTheCommandLineConventions) {
+    const std::string input = WriteInput();
+    const struct {
+        std::string arguments;
+        int status;
+        const char* out;      // found in standard output
+        const char* err;      // found in standard error
+        const char* written;  // a file in the folder afterwards, or ""
+        bool stdinFromInput = false;
+    } cases[] = {
+        {"--version", 0, "pixmerge " PIXMERGE_VERSION "\n", "", ""},
+        {"apply --help", 0, "Operations (OP):", "", ""},
+        {"blend IN OUT/x.png --help", 0, "Options of blend:", "", ""},
+        {"convert --help", 0, "Options of convert:", "", ""},
+        {"sample -h", 0, "Options of apply and sample:", "", ""},
+        {"convert IN --to=PNG", 0, "Converted ", "", "in.png"},
+        {"convert -j1 IN --to TIFF --tiff-compression lzw", 0, "Converted ", "", "in.tif"},
+        {"convert --to Jpeg -j4 -- IN", 0, "Converted ", "", "in.jpg"},
+        {"convert --to png --force=yes IN", 2, "", "--force takes no value", ""},
+        {"convert --to png -x IN", 2, "", "unknown option \"-x\"", ""},
+        {"convert --to png IN --read-res=8", 2, "", "--read-res: \"8\" is not one of", ""},
+        {"apply IN OUT/out.webp invert", 2, "", "\"OUT/out.webp\": its extension names no picture format",
+         ""},
+        {"apply IN OUT/out.webp invert --to png", 0, "Applied 1 operation(s)", "", "out.webp"},
+        {"apply IN - invert", 2, "", "writing to standard output (-) needs --to FORMAT", ""},
+        {"apply - OUT/piped.png invert", 0, "Applied 1 operation(s) to -;", "", "piped.png", true},
+        {"apply - OUT/empty.png invert", 2, "", "not a picture file of a known format", ""},
+        {"blend - OUT/blended.tga --overlay=IN --amount=9", 0, "Blended - ", "", "blended.tga", true},
+        {"blend - OUT/x.png --overlay -", 2, "", "cannot both be standard input", ""},
+    };
+    for (const auto& c : cases) {
+        std::string arguments = c.arguments;
+        for (std::size_t at; (at = arguments.find("OUT/")) != std::string::npos;)
+            arguments.replace(at, 4, Path(""));
+        for (std::size_t at; (at = arguments.find("IN")) != std::string::npos;)
+            arguments.replace(at, 2, Quote(input));
+        SCOPED_TRACE(arguments);
+        const Result result = Run(arguments, c.stdinFromInput ? input : "/dev/null");
+        EXPECT_EQ(result.status, c.status) << result.err;
+        std::string err = c.err;
+        if (const auto at = err.find("OUT/"); at != std::string::npos) err.replace(at, 4, Path(""));
+        EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+        if (*c.written) {
+            TLoadOptions options;
+            options.readRes = TLoadResolution::lColorTrue;
+            EXPECT_EQ(LoadImageFile(Path(c.written), options)->Width(), 3);
+            fs::remove(Path(c.written));
+        }
+        for (const std::string& name : Entries())
+            EXPECT_TRUE(name == "in.bmp") << name << " written";
+    }
+}
+
+// With "-" as OUTPUT the picture, and only it, goes to standard output: the same bytes as the file
+// the command writes, whether the picture came from a file or from standard input.
+TEST_F(PixmergeCommand, WritesThePictureAloneToStandardOutput) {
+    const std::string bmp = WriteInput(), png = Path("in.png");
+    ASSERT_EQ(Run("apply " + Quote(bmp) + " " + Quote(png)).status, 0);
+    const struct {
+        std::string toFile, toStdout;
+        std::string input;  // read by IN, and on standard input
+    } cases[] = {
+        {"apply IN OUT invert --to png", "apply IN - invert --to png", bmp},
+        {"apply IN OUT flip:h --to bmp", "apply - - --to=BMP flip:h", bmp},
+        {"apply IN OUT grayscale --to pcx", "apply - - grayscale --to pcx", png},
+        {"blend IN OUT --invert --to tif", "blend - - --invert --to tif", bmp},
+        {"sample OUT 8 6 --to tga", "sample - 8 6 --to tga", bmp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toStdout);
+        const auto filled = [&](std::string arguments) {
+            for (std::size_t at; (at = arguments.find("OUT")) != std::string::npos;)
+                arguments.replace(at, 3, Quote(Path("file.out")));
+            for (std::size_t at; (at = arguments.find("IN")) != std::string::npos;)
+                arguments.replace(at, 2, Quote(c.input));
+            return arguments;
+        };
+        ASSERT_EQ(Run(filled(c.toFile)).status, 0);
+        const Result piped = Run(filled(c.toStdout), c.input);
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.err, "");
+        EXPECT_EQ(piped.out, FileBytes(Path("file.out")));
+    }
+}
+
+TEST(ShellQuoted, QuotesNamesThatWouldMisleadATerminal) {
+    const struct {
+        std::string name, printed;
+    } cases[] = {
+        {"plain.png", "plain.png"},
+        {"My Photo's copy.png", "My Photo's copy.png"},
+        {"caf\xc3\xa9.png", "caf\xc3\xa9.png"},
+        {"a\nb.png", "$'a\\nb.png'"},
+        {"\x1b]0;owned\a.png", "$'\\E]0;owned\\a.png'"},
+        {"it's\t\\", "$'it\\'s\\t\\\\'"},
+        {"del\x7f", "$'del\\x7f'"},
+        {"bad\xff.png", "$'bad\\xff.png'"},
+        {"csi\xc2\x9b"
+         "2J",
+         "$'csi\\xc2\\x9b2J'"},                                        // the C1 control CSI
+        {"evil\xe2\x80\xaegnp.exe", "$'evil\\xe2\\x80\\xaegnp.exe'"},  // right-to-left override
+        {"cut\xe2\x80", "$'cut\\xe2\\x80'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::ShellQuoted(c.name), c.printed) << c.printed;
+    EXPECT_EQ(
+        cli::WithNamesQuoted("Cannot read \"x/a\nb.png\": gone; x/a\nb.png\x1b[2J", {"x/a\nb.png", "x"}),
+        "Cannot read $'x/a\\nb.png': gone; $'x/a\\nb.png'?[2J");
+}
+
+// A name that holds a newline cannot fake a line of the report, nor an escape sequence reach the terminal.
+TEST_F(PixmergeCommand, PrintsNamesWithControlCharactersQuoted) {
+    const std::string input = WriteInput();
+    const std::string name = "a\nConverted x\x1b]0;t\a";
+    fs::copy_file(input, Path(name + ".bmp"));
+    const Result result = Run("convert " + Quote(Path(name + ".bmp")) + " --to png");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Converted $'" + Path("") + "a\\nConverted x\\E]0;t\\a.bmp' to $'" + Path("") +
+                              "a\\nConverted x\\E]0;t\\a.png'\nConverted 1 file, 0 failed.\n");
+    fs::remove(Path(name + ".png"));
+    std::ofstream(Path(name + ".tga")) << "not a picture";
+    const Result failed = Run("apply " + Quote(Path(name + ".tga")) + " " + Quote(Path("o.png")));
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_NE(failed.err.find("$'" + Path("") + "a\\nConverted x\\E]0;t\\a.tga'"), std::string::npos)
+        << failed.err;
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+}
+
+TEST_F(PixmergeCommand, ConvertReadsMoreInputsFromAList) {
+    const std::string input = WriteInput();
+    const std::string odd = Path("odd\nname.bmp");
+    fs::copy_file(input, Path("b.bmp"));
+    fs::copy_file(input, odd);
+    std::ofstream(Path("list.txt")) << input << "\n\n" << Path("b.bmp") << "\n";
+    std::ofstream(Path("list.nul"), std::ios::binary) << odd << '\0' << Path("b.bmp") << '\0';
+    const struct {
+        std::string arguments, stdinFile;
+        std::vector<const char*> written;
+    } cases[] = {
+        {"--files-from " + Quote(Path("list.txt")) + " --to png", "/dev/null", {"in.png", "b.png"}},
+        {"--files-from=- -j1 --to png", Path("list.txt"), {"in.png", "b.png"}},
+        {"--files-from - --null --to png", Path("list.nul"), {"odd\nname.png", "b.png"}},
+        {"-0 --files-from " + Quote(Path("list.nul")) + " --to png " + Quote(input),
+         "/dev/null",
+         {"odd\nname.png", "b.png", "in.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result result = Run("convert " + c.arguments, c.stdinFile);
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (const char* name : c.written) {
+            EXPECT_TRUE(fs::exists(Path(name))) << name;
+            fs::remove(Path(name));
+        }
+        EXPECT_NE(result.out.find("Converted " + std::to_string(c.written.size()) + " files, 0 failed."),
+                  std::string::npos)
+            << result.out;
+    }
+    EXPECT_EQ(Run("convert --files-from " + Quote(Path("missing.txt")) + " --to png").status, 2);
+}
+
+// A stopped run started again keeps what it wrote and writes the rest; a file cut short is written anew.
+TEST_F(PixmergeCommand, ConvertSkipsOutputsThatAreWholePictures) {
+    const std::string input = WriteInput();
+    fs::copy_file(input, Path("b.bmp"));
+    fs::copy_file(input, Path("c.bmp"));
+    ASSERT_EQ(Run("sample " + Quote(Path("in.png")) + " 5 4").status, 0);  // another picture: kept
+    ASSERT_EQ(Run("sample " + Quote(Path("b.png")) + " 50 40").status, 0);
+    const std::string kept = FileBytes(Path("in.png")), whole = FileBytes(Path("b.png"));
+    std::ofstream(Path("b.png"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const Result result = Run("convert " + Quote(input) + " " + Quote(Path("b.bmp")) + " " +
+                              Quote(Path("c.bmp")) + " --to png --skip-existing -j2");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FileBytes(Path("in.png")), kept);
+    TLoadOptions options;
+    EXPECT_EQ(LoadImageFile(Path("b.png"), options)->Width(), 3);
+    EXPECT_TRUE(fs::exists(Path("c.png")));
+    EXPECT_NE(result.out.find("Skipped " + input + ", since " + Path("in.png") + " exists\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Converted 2 files, 1 skipped, 0 failed.\n"), std::string::npos) << result.out;
+}
+
+// -j's default is the processors the process may run on, not the machine's.
+TEST_F(PixmergeCommand, DefaultJobsFollowTheProcessorsAllowed) {
+    const std::string out = Path("help.txt");
+    ASSERT_EQ(
+        std::system(("taskset -c 0 " + std::string(PIXMERGE_CLI) + " convert --help >" + Quote(out)).c_str()),
+        0);
+    EXPECT_NE(FileBytes(out).find(", here 1)"), std::string::npos) << FileBytes(out);
 }
 
 }  // namespace
