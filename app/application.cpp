@@ -8,6 +8,7 @@
 namespace pixmerge {
 
 TPixmergeApplication::TPixmergeApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Also the windows' X11 class, which the desktop entry names as StartupWMClass.
     setApplicationName(kApplicationTitle);
     // The installed desktop entry's id: on Wayland it ties the window to its icon and dock entry.
     setDesktopFileName("com.example.QEVPixmerge");
