@@ -6,34 +6,18 @@
 #include "cli/printed_names.h"
 
 #include <iostream>
-#include <optional>
 #include <utility>
 
 namespace pixmerge::cli {
 
-namespace {
-
-struct ApplyRequest {
-    std::optional<TImageFileFormat> format;
-};
-
-const CommandOptions<ApplyRequest>& Options() {
-    static const CommandOptions<ApplyRequest> options = {
-        {"--to", FormatOption<ApplyRequest>(kOutputFormatHelp)},
-    };
-    return options;
-}
-
-}  // namespace
-
 std::vector<std::string> ApplyHelp() {
-    return OptionHelp(Options());
+    return OptionHelp(OutputFormatOptions());
 }
 
 int RunApply(const std::vector<std::string>& args) {
-    ApplyRequest request;
+    OutputFormatRequest request;
     std::vector<std::string> words;
-    ApplyOptions(args, Options(), request, words);
+    ApplyOptions(args, OutputFormatOptions(), request, words);
     if (words.size() < 2) throw UsageError("apply needs INPUT and OUTPUT");
     const PictureOutput output = CheckedOutput(words[1], request.format);
     std::vector<Operation> operations;

@@ -128,4 +128,11 @@ std::string FormatWordList() {
     return words;
 }
 
+const CommandOptions<OutputFormatRequest>& OutputFormatOptions() {
+    static const CommandOptions<OutputFormatRequest> options = {
+        {"--to", FormatOption<OutputFormatRequest>(kOutputFormatHelp)},
+    };
+    return options;
+}
+
 }  // namespace pixmerge::cli

@@ -56,4 +56,10 @@ CommandOption<Request> FormatOption(std::string help) {
             }};
 }
 
+// A command whose only option is --to (apply, sample).
+struct OutputFormatRequest {
+    std::optional<TImageFileFormat> format;
+};
+const CommandOptions<OutputFormatRequest>& OutputFormatOptions();
+
 }  // namespace pixmerge::cli

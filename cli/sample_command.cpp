@@ -11,25 +11,10 @@
 
 namespace pixmerge::cli {
 
-namespace {
-
-struct SampleRequest {
-    std::optional<TImageFileFormat> format;
-};
-
-const CommandOptions<SampleRequest>& Options() {
-    static const CommandOptions<SampleRequest> options = {
-        {"--to", FormatOption<SampleRequest>(kOutputFormatHelp)},
-    };
-    return options;
-}
-
-}  // namespace
-
 int RunSample(const std::vector<std::string>& args) {
-    SampleRequest request;
+    OutputFormatRequest request;
     std::vector<std::string> words;
-    ApplyOptions(args, Options(), request, words);
+    ApplyOptions(args, OutputFormatOptions(), request, words);
     if (words.size() != 1 && words.size() != 3) throw UsageError("sample needs OUTPUT, or OUTPUT W H");
     int width = 640, height = 480;
     if (words.size() == 3) {
