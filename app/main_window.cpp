@@ -128,8 +128,8 @@ TQEV_Pixmerge_Main::TQEV_Pixmerge_Main(TFullSlide& fullSlide, QWidget* parent)
     menuStrip_->setGeometry(0, 0, 692, menuHeight);
     lbpImageAdjustmentsMain_ = TexturedPanel(this, "lbpImageAdjustmentsMain", QRect(0, menuHeight, 692, 537));
 
-    mainPicture_.Assign(&artwork::MainSamplePicture());
-    artwork::DrawOverlaySamplePicture(overlayPicture_);
+    mainPicture_->Assign(&artwork::MainSamplePicture());
+    artwork::DrawOverlaySamplePicture(*overlayPicture_);
     BuildImagePanes(lbpImageAdjustmentsMain_);
     BuildAdjustmentGroups(lbpImageAdjustmentsMain_);
     BuildOptionControls(lbpImageAdjustmentsMain_);
@@ -269,9 +269,9 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     for (QWidget* pane : {mainPane, overlayPane, blendedPane})
         pane->setFixedSize(pane == blendedPane ? QSize(657, 209) : QSize(328, 100));
 
-    imgMainImage_ = PictureView(mainPane, "imgMainImage", mainPicture_);
+    imgMainImage_ = PictureView(mainPane, "imgMainImage", *mainPicture_);
     imgMainImage_->setGeometry(0, 0, 328, 100);
-    imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
+    imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", *overlayPicture_);
     imgOverlayImage_->setGeometry(0, 0, 328, 100 - 29);
     imgOverlayImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A picture file dropped on a pane loads as that pane's picture.
@@ -498,8 +498,8 @@ bool TQEV_Pixmerge_Main::event(QEvent* event) {
 
 void TQEV_Pixmerge_Main::BlendImages() {
     TfcImagerCore& core = fciBlendedImage_->Core();
-    core.Picture().SetGraphic(&mainPicture_);
-    core.BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
+    core.SharePicture(mainPicture_);
+    core.BitmapOptions().AlphaBlend().ShareBitmap(overlayPicture_);
     ApplyBlendAmount();
 }
 
@@ -530,18 +530,22 @@ void TQEV_Pixmerge_Main::LoadOverlayImage() {
 void TQEV_Pixmerge_Main::LoadMainImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
-    mainPicture_.LoadFromBitmap(*picture);
-    imgMainImage_->setPixmap(PixmapOf(mainPicture_));
-    fciBlendedImage_->Core().Picture().SetGraphic(&mainPicture_);
+    auto loaded = std::make_shared<TfcBitmap>();
+    loaded->LoadFromBitmap(*picture);
+    mainPicture_ = std::move(loaded);
+    imgMainImage_->setPixmap(PixmapOf(*mainPicture_));
+    fciBlendedImage_->Core().SharePicture(mainPicture_);
     ApplyBlendAmount();
 }
 
 void TQEV_Pixmerge_Main::LoadOverlayImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
-    overlayPicture_.LoadFromBitmap(*picture);
-    imgOverlayImage_->setPixmap(PixmapOf(overlayPicture_));
-    fciBlendedImage_->Core().BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
+    auto loaded = std::make_shared<TfcBitmap>();
+    loaded->LoadFromBitmap(*picture);
+    overlayPicture_ = std::move(loaded);
+    imgOverlayImage_->setPixmap(PixmapOf(*overlayPicture_));
+    fciBlendedImage_->Core().BitmapOptions().AlphaBlend().ShareBitmap(overlayPicture_);
     ApplyBlendAmount();
 }
 
@@ -551,12 +555,14 @@ void TQEV_Pixmerge_Main::CopyBlendedImage() {
 
 void TQEV_Pixmerge_Main::WrapBlendedImage() {
     CopyBlendedImage();
-    if (!LoadFromImage(QGuiApplication::clipboard()->image(), mainPicture_)) {
+    auto wrapped = std::make_shared<TfcBitmap>();
+    if (!LoadFromImage(QGuiApplication::clipboard()->image(), *wrapped)) {
         Dialogs().ShowMessage(kApplicationTitle, "No bitmap image has been copied to the Clipboard...",
                               QMessageBox::NoIcon);
         return;
     }
-    imgMainImage_->setPixmap(PixmapOf(mainPicture_));
+    mainPicture_ = std::move(wrapped);
+    imgMainImage_->setPixmap(PixmapOf(*mainPicture_));
 }
 
 void TQEV_Pixmerge_Main::SaveBlendedImage() {

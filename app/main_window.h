@@ -50,8 +50,8 @@ public:
     static QString SettingsFile();
 
     TfcImager& BlendedImage() { return *fciBlendedImage_; }
-    const TfcBitmap& MainPicture() const { return mainPicture_; }
-    const TfcBitmap& OverlayPicture() const { return overlayPicture_; }
+    const TfcBitmap& MainPicture() const { return *mainPicture_; }
+    const TfcBitmap& OverlayPicture() const { return *overlayPicture_; }
 
     // The knob operations: the truncated knob position into its setting.
     void ApplyBlendAmount();
@@ -140,8 +140,10 @@ private:
     bool inAnotherProgram_ = false;
     std::unique_ptr<TFormState> OvcFormState1_;
     std::unique_ptr<TComponentState> OvcComponentState1_;
-    TfcBitmap mainPicture_;
-    TfcBitmap overlayPicture_;
+    // Shared with the blended image as its picture and its overlay, without a copy: a new picture
+    // replaces the old one, never changes it in place.
+    std::shared_ptr<TfcBitmap> mainPicture_ = std::make_shared<TfcBitmap>();
+    std::shared_ptr<TfcBitmap> overlayPicture_ = std::make_shared<TfcBitmap>();
     TAboutBox* lmdAboutDlg_Pixmerge_ = nullptr;
     // Not null once created: the converter is created once.
     TQEV_ImageConverter_Main* QEV_ImageConverter_Main_ = nullptr;

@@ -117,12 +117,14 @@ void TfcBitmap::SetSize(int width, int height) {
 }
 
 void TfcBitmap::AllocatePicture(int width, int height) {
-    CheckedPictureBytes(width, height);
-    // The old pixels go first, so that their memory can serve the new ones.
+    const std::int64_t bytes = CheckedPictureBytes(width, height);
+    // Memory of the same size is kept: its pages are already there. Otherwise the old pixels go
+    // first, so that their memory can serve the new ones.
+    PixelMemory kept = memory_.size() == std::size_t(bytes) ? std::move(memory_) : PixelMemory();
     Clear();
     if (width == 0 || height == 0) return;
     try {
-        memory_ = PictureMemory(width, height);
+        memory_ = kept.empty() ? PictureMemory(width, height) : std::move(kept);
     } catch (const EOutOfResources&) {
         BuildScanLines();  // empty, and the change is sent
         throw;
@@ -206,6 +208,28 @@ PixelMemory TfcBitmap::TakePixels() {
     PixelMemory memory = std::move(memory_);
     Clear();
     return memory;
+}
+
+void TfcBitmap::SwapPicture(TfcBitmap& other) {
+    if (&other == this) return;
+    for (TfcBitmap* bitmap : {this, &other}) {
+        bitmap->canvas_.Detach();
+        bitmap->maskBitmap_.reset();
+        bitmap->palette_.reset();
+    }
+    std::swap(memory_, other.memory_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(smoothStretching_, other.smoothStretching_);
+    std::swap(transparentColor_, other.transparentColor_);
+    std::swap(pixelFormat_, other.pixelFormat_);
+    std::swap(colorTable_, other.colorTable_);
+    std::swap(respectPalette_, other.respectPalette_);
+    const bool transparent = Transparent();
+    SetTransparent(other.Transparent());
+    other.SetTransparent(transparent);
+    BuildScanLines();
+    other.BuildScanLines();
 }
 
 void TfcBitmap::SaveToMemory() {

@@ -94,6 +94,9 @@ public:
     // Hands the pixel memory over (rows as TBitmap keeps them at 24 bits) and leaves the
     // buffer empty without a notification, for a buffer about to be dropped.
     PixelMemory TakePixels();
+    // Exchanges pictures with another buffer, without copying a pixel: the pixels, the size and the
+    // properties an assignment carries (transparency, key colour, smooth stretching, format, colours).
+    void SwapPicture(TfcBitmap& other);
     virtual void RestoreFromMemory();
     bool HasMemoryImage() const { return memoryImage_ && memoryImageSize_ > 0; }
 

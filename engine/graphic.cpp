@@ -117,6 +117,10 @@ void TPicture::SetGraphic(const TGraphic* graphic) {
     TakeGraphic(std::move(copy));
 }
 
+void TPicture::ShareGraphic(std::shared_ptr<TGraphic> graphic) {
+    TakeGraphic(std::move(graphic));
+}
+
 void TPicture::LoadFromFile(const std::string& path) {
     const TFileReader read = ReaderOf(FileExtension(path));
     if (!read) throw EInvalidGraphic("Unknown picture file extension of \"" + path + "\"");
@@ -147,7 +151,7 @@ void TPicture::AssignTo(TPersistent& dest) const {
         TPersistent::AssignTo(dest);
 }
 
-void TPicture::TakeGraphic(std::unique_ptr<TGraphic> graphic) {
+void TPicture::TakeGraphic(std::shared_ptr<TGraphic> graphic) {
     if (graphic_) graphic_->OnChange = nullptr;
     graphic_ = std::move(graphic);
     if (graphic_) graphic_->OnChange = [this](TGraphic*) { Changed(); };

@@ -88,6 +88,10 @@ public:
     TGraphic* Graphic() const { return graphic_.get(); }
     // Stores a copy of the graphic (nullptr empties the picture).
     void SetGraphic(const TGraphic* graphic);
+    // Holds the graphic itself, without a copy. Its other holders replace it rather than change it in
+    // place, since the picture's readers (a worker thread among them) may keep it past the next change.
+    void ShareGraphic(std::shared_ptr<TGraphic> graphic);
+    std::shared_ptr<TGraphic> SharedGraphic() const { return graphic_; }
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
 
@@ -110,10 +114,10 @@ protected:
     void AssignTo(TPersistent& dest) const override;
 
 private:
-    void TakeGraphic(std::unique_ptr<TGraphic> graphic);
+    void TakeGraphic(std::shared_ptr<TGraphic> graphic);
     void Changed();
 
-    std::unique_ptr<TGraphic> graphic_;
+    std::shared_ptr<TGraphic> graphic_;
 };
 
 // The text with ASCII letters in lower case.

@@ -16,7 +16,30 @@ void Store(T& field, T value, TfcBitmapOptions& options) {
 
 // ---- Sub-objects --------------------------------------------------------------
 
-TfcAlphaBlend::TfcAlphaBlend(TfcBitmapOptions& owner) : owner_(owner) {}
+TfcAlphaBlend::TfcAlphaBlend(TfcBitmapOptions& owner)
+    : owner_(owner), bitmap_(std::make_shared<TfcBitmap>()) {}
+
+// Handing out the overlay for writing may change it in place.
+TfcBitmap& TfcAlphaBlend::Bitmap() {
+    owner_.SourceChanged();
+    return *bitmap_;
+}
+
+void TfcAlphaBlend::SetBitmap(const TfcBitmap& bitmap) {
+    auto copy = std::make_shared<TfcBitmap>();
+    copy->Assign(&bitmap);
+    ShareBitmap(std::move(copy));
+}
+
+void TfcAlphaBlend::ShareBitmap(std::shared_ptr<TfcBitmap> bitmap) {
+    bitmap_ = bitmap ? std::move(bitmap) : std::make_shared<TfcBitmap>();
+    owner_.SourceChanged();
+}
+
+void TfcAlphaBlend::SetTransparent(bool value) {
+    bitmap_->SetTransparent(value);
+    owner_.SourceChanged();
+}
 
 void TfcAlphaBlend::SetAmount(std::uint8_t value) {
     if (value == amount_) return;
@@ -99,58 +122,57 @@ void TfcBitmapOptions::ApplyEffects() {
     if (ownerImager_ && ownerImager_->Loading()) return;
     if (!targetBitmap_ || targetBitmap_->Empty()) return;
     if (!sourcePicture_ || !sourcePicture_->Graphic()) return;
-    TGraphic& source = *sourcePicture_->Graphic();
-    if (source.Empty() || updateCount_ > 0) return;
-
-    TfcBitmap& target = *targetBitmap_;
-    BringSourceIntoTarget(target, source);
-
-    if (GrayScale()) target.GrayScale();
-    if (Lightness() != 0) target.Lightness(Lightness());
-    if (alphaBlend_->Amount() != 0 && !alphaBlend_->Bitmap().Empty())
-        target.AlphaBlend(alphaBlend_->Bitmap(), alphaBlend_->Amount(), true);
-    if (color_ != clNone) {
-        const TColor rgb = ColorToRGB(color_);
-        target.Colorize(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
+    if (sourcePicture_->Graphic()->Empty() || updateCount_ > 0) return;
+    if (runner_) {
+        runner_->Request(Snapshot());
+        return;
     }
-    if (tintColor_ != clNone) {
-        const TColor rgb = ColorToRGB(tintColor_);
-        target.Tint(RedOf(rgb) / 2, GreenOf(rgb) / 2, BlueOf(rgb) / 2);
-    }
-    if (Sponge() != 0) target.Sponge(Sponge());
-    if (Saturation() != -1) target.Saturation(Saturation());
-    if (GaussianBlur() != 0) target.GaussianBlur(GaussianBlur());
-    if (Embossed()) target.Emboss();
-    if (Inverted()) target.Invert();
-    if (Contrast() != 0) target.Contrast(Contrast());
-    if (Sharpen() != 0) target.Sharpen(Sharpen());
-    if (HorizontallyFlipped()) target.Flip(true);
-    if (VerticallyFlipped()) target.Flip(false);
-    if (wave_->Ratio() != 0 && wave_->XDiv() != 0 && wave_->YDiv() != 0)
-        target.Wave(wave_->XDiv(), wave_->YDiv(), wave_->Ratio(), wave_->Wrap());
-    if (rotation_->Angle() != 0)
-        target.Rotate({rotation_->CenterX(), rotation_->CenterY()}, rotation_->Angle());
+    pipeline_.Run(Snapshot(), *targetBitmap_);
+    Delivered();
+}
 
+void TfcBitmapOptions::Finish() {
+    if (runner_) runner_->Finish();
+}
+
+void TfcBitmapOptions::Delivered() {
     if (OnChange) OnChange(this);
 }
 
-// The target keeps its size: a copy at the picture's size, else tiles or a stretch.
-void TfcBitmapOptions::BringSourceIntoTarget(TfcBitmap& target, TGraphic& source) {
-    const int width = target.Width(), height = target.Height();
-    if (width == source.Width() && height == source.Height()) {
-        target.Assign(&source);
-        return;
-    }
-    if (tileMode_) {
-        for (int x = 0; x < width; x += source.Width())
-            for (int y = 0; y < height; y += source.Height())
-                target.Canvas().Draw(x, y, source);
-        return;
-    }
-    TfcBitmap stretched;
-    stretched.Assign(&source);
-    stretched.SetSmoothStretching(ownerImager_ && ownerImager_->SmoothStretching());
-    target.Canvas().StretchDraw(Rect(0, 0, width, height), stretched);
+TEffectSettings TfcBitmapOptions::Snapshot() const {
+    TEffectSettings s;
+    s.source = sourcePicture_->SharedGraphic();
+    s.sourceVersion = sourceVersion_;
+    s.width = targetBitmap_->Width();
+    s.height = targetBitmap_->Height();
+    s.target = TTargetProperties::Of(*targetBitmap_);
+    s.tileMode = tileMode_;
+    s.smoothStretching = ownerImager_ && ownerImager_->SmoothStretching();
+    s.grayScale = GrayScale();
+    s.lightness = Lightness();
+    s.overlay = alphaBlend_->SharedBitmap();
+    s.blendAmount = alphaBlend_->Amount();
+    s.colorize = color_ != clNone;
+    s.colorRGB = s.colorize ? ColorToRGB(color_) : 0;
+    s.tint = tintColor_ != clNone;
+    s.tintRGB = s.tint ? ColorToRGB(tintColor_) : 0;
+    s.sponge = Sponge();
+    s.saturation = Saturation();
+    s.gaussianBlur = GaussianBlur();
+    s.embossed = Embossed();
+    s.inverted = Inverted();
+    s.contrast = Contrast();
+    s.sharpen = Sharpen();
+    s.horizontallyFlipped = HorizontallyFlipped();
+    s.verticallyFlipped = VerticallyFlipped();
+    s.waveXDiv = wave_->XDiv();
+    s.waveYDiv = wave_->YDiv();
+    s.waveRatio = wave_->Ratio();
+    s.waveWrap = wave_->Wrap();
+    s.rotationCenterX = rotation_->CenterX();
+    s.rotationCenterY = rotation_->CenterY();
+    s.rotationAngle = rotation_->Angle();
+    return s;
 }
 
 }  // namespace pixmerge

@@ -5,6 +5,12 @@
 // source picture: the picture is copied (or stretched, or tiled) into the
 // target, then every enabled effect runs in a fixed order, and OnChange is
 // raised. Setting a value equal to the stored one does nothing.
+//
+// By itself the pipeline runs at once, before the setter returns. With a
+// runner the run happens elsewhere: the runner puts its result into the target
+// and raises OnChange later, on the thread of the settings.
+
+#include "imager/effect_pipeline.h"
 
 #include "engine/fc_bitmap.h"
 #include "engine/graphic.h"
@@ -32,13 +38,16 @@ public:
 
     std::uint8_t Amount() const { return amount_; }
     void SetAmount(std::uint8_t value);
-    // The overlay. Assigning copies into it and runs nothing.
-    TfcBitmap& Bitmap() { return bitmap_; }
-    const TfcBitmap& Bitmap() const { return bitmap_; }
-    void SetBitmap(const TfcBitmap& bitmap) { bitmap_.Assign(&bitmap); }
+    // The overlay. Assigning copies it, sharing holds it; neither runs anything. Whoever else holds a
+    // shared overlay replaces it rather than change it in place.
+    TfcBitmap& Bitmap();
+    const TfcBitmap& Bitmap() const { return *bitmap_; }
+    void SetBitmap(const TfcBitmap& bitmap);
+    void ShareBitmap(std::shared_ptr<TfcBitmap> bitmap);
+    std::shared_ptr<TfcBitmap> SharedBitmap() const { return bitmap_; }
     // The overlay's own Transparent flag; setting it runs nothing.
-    bool Transparent() const { return bitmap_.Transparent(); }
-    void SetTransparent(bool value) { bitmap_.SetTransparent(value); }
+    bool Transparent() const { return bitmap_->Transparent(); }
+    void SetTransparent(bool value);
 
     TfcBitmapOptions& OwnerOptions() const { return owner_; }
     bool Notifying() const { return notifying_; }
@@ -48,7 +57,7 @@ public:
 private:
     TfcBitmapOptions& owner_;
     std::uint8_t amount_ = 0;
-    TfcBitmap bitmap_;
+    std::shared_ptr<TfcBitmap> bitmap_;
     bool notifying_ = false;
 };
 
@@ -94,6 +103,17 @@ private:
     int yDiv_ = 0;
     int ratio_ = 0;
     bool wrap_ = false;
+};
+
+// Runs the pipeline away from the caller: Request returns at once; the runner later puts the result into
+// the target and calls Delivered, on the settings' thread. Requests that arrive meanwhile may be merged:
+// the last one always gets its result.
+class TfcPipelineRunner {
+public:
+    virtual ~TfcPipelineRunner() = default;
+    virtual void Request(TEffectSettings settings) = 0;
+    // Waits until the result of the last request is in the target.
+    virtual void Finish() = 0;
 };
 
 class TfcBitmapOptions : public TPersistent {
@@ -163,11 +183,20 @@ public:
     // The pipeline.
     virtual void ApplyEffects();
 
+    // The source or the overlay may have changed in place: the next run starts from the source.
+    void SourceChanged() { ++sourceVersion_; }
+    // Hands the runs to the runner (nullptr: run at once again).
+    void SetRunner(TfcPipelineRunner* runner) { runner_ = runner; }
+    // Waits for a runner's last result; at once without a runner.
+    void Finish();
+    // The settings a run now would apply; the run's preconditions hold.
+    TEffectSettings Snapshot() const;
+    // The end of a run by a runner: raises OnChange.
+    void Delivered();
+
     TNotifyEvent OnChange;
 
 private:
-    void BringSourceIntoTarget(TfcBitmap& target, TGraphic& source);
-
     TfcImagerOwner* ownerImager_;
     std::unique_ptr<TfcAlphaBlend> alphaBlend_;
     TColor color_ = clNone;
@@ -180,6 +209,9 @@ private:
     TPicture* sourcePicture_ = nullptr;
     bool tileMode_ = false;
     int updateCount_ = 0;
+    std::uint64_t sourceVersion_ = 0;
+    TEffectPipeline pipeline_;
+    TfcPipelineRunner* runner_ = nullptr;
 };
 
 }  // namespace pixmerge

@@ -8,13 +8,20 @@
 
 namespace pixmerge {
 
-TfcImager::TfcImager(QWidget* parent) : QWidget(parent), core_(this) {
+TfcImager::TfcImager(QWidget* parent)
+    : QWidget(parent), core_(this), worker_(core_.BitmapOptions(), [this] {
+          // Queued to this widget: dropped when the widget is gone.
+          QMetaObject::invokeMethod(
+              this, [this] { worker_.Collect(); }, Qt::QueuedConnection);
+      }) {
+    core_.BitmapOptions().SetRunner(&worker_);
     // The control paints its whole rectangle.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(0, 0, 100, 100);
 }
 
 TfcImager::~TfcImager() {
+    core_.BitmapOptions().SetRunner(nullptr);
     core_.SetHost(nullptr);
 }
 

@@ -2,9 +2,11 @@
 // TfcImager: the imager control as a Qt widget. All logic is in TfcImagerCore;
 // the widget keeps the core's bounds and its own geometry in step, and paints
 // by composing the frame with the engine's canvas in a buffer that Qt shows
-// without converting a pixel.
+// without converting a pixel. The pipeline runs on a worker thread: a setting
+// returns at once, and the result is shown when it arrives.
 
 #include "imager/imager_core.h"
+#include "imager/pipeline_worker.h"
 
 #include <QWidget>
 
@@ -18,6 +20,8 @@ public:
     ~TfcImager() override;
 
     TfcImagerCore& Core() { return core_; }
+    // Whether a run is requested, under way, or its result not yet shown.
+    bool ResultPending() { return worker_.Busy(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +45,8 @@ private:
 
     TfcImagerCore core_;
     TfcBitmap frame_;
+    // After the core, so that it ends first.
+    TPipelineWorker worker_;
     bool applyingBounds_ = false;
 };
 

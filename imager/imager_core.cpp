@@ -78,6 +78,7 @@ void TfcImagerCore::SetTransparentColor(TColor value) {
 void TfcImagerCore::Loaded() {
     loading_ = false;
     UpdateAutoSize();
+    bitmapOptions_->SourceChanged();
     bitmapOptions_->ApplyEffects();
 }
 
@@ -148,13 +149,15 @@ void TfcImagerCore::UpdateWorkBitmap() {
         if (resizing_) return;  // nothing to run the pipeline on
         ResizeWorkBitmap();
     }
+    // The picture, the size or a property of the work bitmap changed: nothing kept is used again.
+    bitmapOptions_->SourceChanged();
     bitmapOptions_->ApplyEffects();
 }
 
 void TfcImagerCore::CopyToClipboard(const std::function<void(const TBitmap&)>& clipboard) {
     TBitmap bitmap;
     bitmap.SetPixelFormat(TPixelFormat::pfDevice);
-    workBitmap_->SaveToBitmap(bitmap);
+    WorkBitmap().SaveToBitmap(bitmap);
     clipboard(bitmap);
 }
 

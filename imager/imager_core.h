@@ -56,6 +56,8 @@ public:
     TPicture& Picture() { return *picture_; }
     // Copies the given picture into the owned one.
     void SetPicture(const TPicture& picture) { picture_->Assign(&picture); }
+    // Holds the graphic without a copy (see TPicture::ShareGraphic).
+    void SharePicture(std::shared_ptr<TGraphic> graphic) { picture_->ShareGraphic(std::move(graphic)); }
     bool PreProcess() const { return preProcess_; }
     void SetPreProcess(bool value);
     bool RespectPalette() const { return workBitmap_->RespectPalette(); }
@@ -69,7 +71,11 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool value) { visible_ = value; }
 
-    TfcBitmap& WorkBitmap() { return *workBitmap_; }
+    // The result of the current settings: waits for a run still under way.
+    TfcBitmap& WorkBitmap() {
+        bitmapOptions_->Finish();
+        return *workBitmap_;
+    }
     TRect BoundsRect() const { return bounds_; }
     int Width() const { return bounds_.Width(); }
     int Height() const { return bounds_.Height(); }

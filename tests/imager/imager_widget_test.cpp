@@ -186,6 +186,8 @@ TEST_P(ImagerStyleTest, ShowsThePictureAsTheStyleSays) {
     Core().SetPreProcess(GetParam().preProcess);
     Core().SetDrawStyle(GetParam().style);
     SetPictureRows(Core().Picture(), kPicture);
+    // The pipeline runs on the widget's worker: the picture shows once its result has arrived.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !imager->ResultPending(); }));
 
     const QImage shown = imager->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(8, 6));

@@ -1,0 +1,172 @@
+#include "effect_pipeline.h"
+
+#include <algorithm>
+
+namespace pixmerge {
+
+namespace {
+
+// Step 0 brings the source into the target; steps 1 to 16 are the effects in their order.
+constexpr int kSourceStep = 0;
+constexpr int kSpongeStep = 6;
+constexpr int kStepCount = 17;
+
+bool Enabled(const TEffectSettings& s, int step) {
+    switch (step) {
+        case 0: return true;
+        case 1: return s.grayScale;
+        case 2: return s.lightness != 0;
+        case 3: return s.blendAmount != 0 && s.overlay && !s.overlay->Empty();
+        case 4: return s.colorize;
+        case 5: return s.tint;
+        case 6: return s.sponge != 0;
+        case 7: return s.saturation != -1;
+        case 8: return s.gaussianBlur != 0;
+        case 9: return s.embossed;
+        case 10: return s.inverted;
+        case 11: return s.contrast != 0;
+        case 12: return s.sharpen != 0;
+        case 13: return s.horizontallyFlipped;
+        case 14: return s.verticallyFlipped;
+        case 15: return s.waveRatio != 0 && s.waveXDiv != 0 && s.waveYDiv != 0;
+        case 16: return s.rotationAngle != 0;
+        default: return false;
+    }
+}
+
+// Whether an enabled step does the same in both runs, given the same input.
+bool SameParameters(const TEffectSettings& a, const TEffectSettings& b, int step) {
+    switch (step) {
+        case 0:
+            return a.source == b.source && a.sourceVersion == b.sourceVersion && a.width == b.width &&
+                   a.height == b.height && a.target == b.target && a.tileMode == b.tileMode &&
+                   a.smoothStretching == b.smoothStretching;
+        case 2: return a.lightness == b.lightness;
+        case 3: return a.blendAmount == b.blendAmount && a.overlay == b.overlay;
+        case 4: return a.colorRGB == b.colorRGB;
+        case 5: return a.tintRGB == b.tintRGB;
+        // Sponge draws from the program's random sequence, which moves on with every run: never the same.
+        case 6: return false;
+        case 7: return a.saturation == b.saturation;
+        case 8: return a.gaussianBlur == b.gaussianBlur;
+        case 11: return a.contrast == b.contrast;
+        case 12: return a.sharpen == b.sharpen;
+        case 15:
+            return a.waveXDiv == b.waveXDiv && a.waveYDiv == b.waveYDiv && a.waveRatio == b.waveRatio &&
+                   a.waveWrap == b.waveWrap;
+        case 16:
+            return a.rotationCenterX == b.rotationCenterX && a.rotationCenterY == b.rotationCenterY &&
+                   a.rotationAngle == b.rotationAngle;
+        default: return true;  // steps without parameters
+    }
+}
+
+// The first step that does something else than in the other run; kStepCount when none does.
+int FirstChangedStep(const TEffectSettings& a, const TEffectSettings& b) {
+    for (int step = 0; step < kStepCount; ++step) {
+        const bool on = Enabled(a, step);
+        if (on != Enabled(b, step) || (on && !SameParameters(a, b, step))) return step;
+    }
+    return kStepCount;
+}
+
+bool AnyEnabled(const TEffectSettings& s, int first, int last) {
+    for (int step = first; step < last; ++step)
+        if (Enabled(s, step)) return true;
+    return false;
+}
+
+// The target keeps its size: a copy at the picture's size, else tiles or a stretch.
+void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
+    TGraphic& source = *s.source;
+    target.ChangeSize(s.width, s.height);
+    s.target.ApplyTo(target);
+    if (s.width == source.Width() && s.height == source.Height()) {
+        target.Assign(&source);
+        return;
+    }
+    if (s.tileMode) {
+        for (int x = 0; x < s.width; x += source.Width())
+            for (int y = 0; y < s.height; y += source.Height())
+                target.Canvas().Draw(x, y, source);
+        return;
+    }
+    TfcBitmap stretched;
+    stretched.Assign(&source);
+    stretched.SetSmoothStretching(s.smoothStretching);
+    target.Canvas().StretchDraw(Rect(0, 0, s.width, s.height), stretched);
+}
+
+void ApplyStep(const TEffectSettings& s, int step, TfcBitmap& target) {
+    switch (step) {
+        case 0: BringSourceIntoTarget(s, target); break;
+        case 1: target.GrayScale(); break;
+        case 2: target.Lightness(s.lightness); break;
+        case 3: target.AlphaBlend(*s.overlay, s.blendAmount, true); break;
+        case 4: target.Colorize(RedOf(s.colorRGB), GreenOf(s.colorRGB), BlueOf(s.colorRGB)); break;
+        case 5: target.Tint(RedOf(s.tintRGB) / 2, GreenOf(s.tintRGB) / 2, BlueOf(s.tintRGB) / 2); break;
+        case 6: target.Sponge(s.sponge); break;
+        case 7: target.Saturation(s.saturation); break;
+        case 8: target.GaussianBlur(s.gaussianBlur); break;
+        case 9: target.Emboss(); break;
+        case 10: target.Invert(); break;
+        case 11: target.Contrast(s.contrast); break;
+        case 12: target.Sharpen(s.sharpen); break;
+        case 13: target.Flip(true); break;
+        case 14: target.Flip(false); break;
+        case 15: target.Wave(s.waveXDiv, s.waveYDiv, s.waveRatio, s.waveWrap); break;
+        case 16: target.Rotate({s.rotationCenterX, s.rotationCenterY}, s.rotationAngle); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+TTargetProperties TTargetProperties::Of(const TfcBitmap& bitmap) {
+    return {bitmap.Transparent(), bitmap.TransparentColor(), bitmap.SmoothStretching(),
+            bitmap.RespectPalette(), bitmap.PixelFormat()};
+}
+
+void TTargetProperties::ApplyTo(TfcBitmap& bitmap) const {
+    bitmap.SetTransparent(transparent);
+    bitmap.SetTransparentColor(transparentColor);
+    bitmap.SetSmoothStretching(smoothStretching);
+    bitmap.SetRespectPalette(respectPalette);
+    bitmap.SetPixelFormat(pixelFormat);
+}
+
+void TEffectPipeline::Forget() {
+    hasLast_ = false;
+    checkpoint_.Clear();
+    checkpointStep_ = 0;
+}
+
+void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
+    int changed = hasLast_ ? FirstChangedStep(last_, settings) : kSourceStep;
+    if (Enabled(settings, kSpongeStep)) changed = std::min(changed, kSpongeStep);
+    const bool fromCheckpoint = checkpointStep_ > 0 && changed >= checkpointStep_;
+    // The run keeps the input of the step that changed, where the steps before it did something: a
+    // knob turned again starts there. Kept, it costs a copy once.
+    const int keepAt = changed < kStepCount && AnyEnabled(settings, 1, changed) ? changed : 0;
+    const int start = fromCheckpoint ? checkpointStep_ : kSourceStep;
+
+    // Until the run has ended, the last settings are not known: after a failing step the next run
+    // starts from the source.
+    hasLast_ = false;
+    if (fromCheckpoint) target.Assign(&checkpoint_);
+    if (keepAt != checkpointStep_) {
+        checkpointStep_ = 0;
+        if (keepAt == 0) checkpoint_.Clear();
+    }
+    for (int step = start; step < kStepCount; ++step) {
+        if (step == keepAt && checkpointStep_ != keepAt) {
+            checkpoint_.Assign(&target);
+            checkpointStep_ = keepAt;
+        }
+        if (Enabled(settings, step)) ApplyStep(settings, step, target);
+    }
+    last_ = settings;
+    hasLast_ = true;
+}
+
+}  // namespace pixmerge
