@@ -8,12 +8,21 @@
 
 namespace pixmerge {
 
+// Both callbacks are queued to this widget, so dropped when it is gone. A run starts once the event that
+// requested it has been handled, so that the settings one action changes make one run.
 TfcImager::TfcImager(QWidget* parent)
-    : QWidget(parent), core_(this), worker_(core_.BitmapOptions(), [this] {
-          // Queued to this widget: dropped when the widget is gone.
-          QMetaObject::invokeMethod(
-              this, [this] { worker_.Collect(); }, Qt::QueuedConnection);
-      }) {
+    : QWidget(parent),
+      core_(this),
+      worker_(
+          core_.BitmapOptions(),
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { worker_.Start(); }, Qt::QueuedConnection);
+          },
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { worker_.Collect(); }, Qt::QueuedConnection);
+          }) {
     core_.BitmapOptions().SetRunner(&worker_);
     // The control paints its whole rectangle.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -4,8 +4,10 @@
 
 namespace pixmerge {
 
-TPipelineWorker::TPipelineWorker(TfcBitmapOptions& options, std::function<void()> resultReady)
+TPipelineWorker::TPipelineWorker(TfcBitmapOptions& options, std::function<void()> requested,
+                                 std::function<void()> resultReady)
     : options_(options),
+      requested_(std::move(requested)),
       resultReady_(std::move(resultReady)),
       thread_([this](std::stop_token stop) { Work(stop); }) {}
 
@@ -15,14 +17,25 @@ TPipelineWorker::~TPipelineWorker() {
 }
 
 void TPipelineWorker::Request(TEffectSettings settings) {
+    bool told = false;
     {
         const std::lock_guard lock(mutex_);
+        told = pending_ && !started_;  // the host knows of a request that waits already
         pending_ = std::move(settings);
+    }
+    if (!told) requested_();
+}
+
+void TPipelineWorker::Start() {
+    {
+        const std::lock_guard lock(mutex_);
+        started_ = pending_.has_value();
     }
     changed_.notify_all();
 }
 
 void TPipelineWorker::Finish() {
+    Start();
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return ready_ || (!pending_ && !running_); });
@@ -59,9 +72,10 @@ bool TPipelineWorker::Busy() {
 
 void TPipelineWorker::Work(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (changed_.wait(lock, stop, [this] { return pending_ && !ready_; })) {
+    while (changed_.wait(lock, stop, [this] { return pending_ && started_ && !ready_; })) {
         const TEffectSettings settings = std::move(*pending_);
         pending_.reset();
+        started_ = false;
         running_ = true;
         lock.unlock();
         std::exception_ptr error;

@@ -2,8 +2,11 @@
 // A runner of the effect pipeline on a thread of its own, so that the thread
 // of the settings (the user interface) never waits for a run.
 //
-// Only the last request counts: requests made while a run is under way
-// replace each other, and the next run applies the latest. A finished run's
+// Only the last request counts: requests made before a run starts replace
+// each other, and the next run applies the latest. The host starts the runs:
+// by starting them once its current event is handled, it lets the several
+// settings one user action makes (the blend amount set to 0, then to its
+// value) become one run. A finished run's
 // result waits until the settings' thread collects it: Collect swaps it into
 // the target, without a copy, and raises OnChange there, so the events keep
 // the order of the runs and none follows a failed run. The result being built
@@ -22,14 +25,18 @@ namespace pixmerge {
 
 class TPipelineWorker : public TfcPipelineRunner {
 public:
-    // resultReady is called on the worker's thread whenever a result waits for Collect.
-    TPipelineWorker(TfcBitmapOptions& options, std::function<void()> resultReady);
+    // requested is called on the settings' thread when a request waits for Start; resultReady on the
+    // worker's thread whenever a result waits for Collect.
+    TPipelineWorker(TfcBitmapOptions& options, std::function<void()> requested,
+                    std::function<void()> resultReady);
     // Lets a run under way end, and drops what waits.
     ~TPipelineWorker() override;
     TPipelineWorker(const TPipelineWorker&) = delete;
     TPipelineWorker& operator=(const TPipelineWorker&) = delete;
 
     void Request(TEffectSettings settings) override;
+    // Lets the worker run the latest request.
+    void Start();
     // Collects results until the last request's is in the target; a failed run's error is thrown.
     void Finish() override;
     // On the settings' thread: a waiting result into the target, then OnChange; a failed run's
@@ -43,10 +50,12 @@ private:
     void Work(std::stop_token stop);
 
     TfcBitmapOptions& options_;
+    std::function<void()> requested_;
     std::function<void()> resultReady_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::optional<TEffectSettings> pending_;
+    bool started_ = false;  // the pending request may run
     bool running_ = false;
     bool ready_ = false;  // a result (or error_) waits for Collect
     std::exception_ptr error_;

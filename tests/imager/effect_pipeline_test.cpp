@@ -220,7 +220,8 @@ struct WorkerFixture {
     std::promise<void> firstResult;
     bool signalled = false;
     int changes = 0;
-    TPipelineWorker worker{options, [this] {
+    TPipelineWorker worker{options, [] {},
+                           [this] {
                                if (!std::exchange(signalled, true)) firstResult.set_value();
                            }};
     WorkerFixture() {
@@ -236,17 +237,39 @@ TEST(PipelineWorkerTest, TheLastRequestIsWhatTheTargetEndsWith) {
     for (int contrast = 1; contrast <= 20; ++contrast) {
         settings.contrast = contrast;
         f.worker.Request(settings);
+        if (contrast % 5 == 0) f.worker.Start();
     }
     f.worker.Finish();
     TfcBitmap full;
     FullRun(settings, full);
     EXPECT_TRUE(SameBytes(f.target, full));
-    // Requests made during a run are merged; each delivered run raised one change.
+    // Requests made before a run starts are merged; each delivered run raised one change.
     EXPECT_GE(f.changes, 1);
-    EXPECT_LE(f.changes, 20);
+    EXPECT_LE(f.changes, 4);
     const int delivered = f.changes;
     f.worker.Collect();  // nothing waits any more
     EXPECT_EQ(f.changes, delivered);
+}
+
+TEST(PipelineWorkerTest, RequestsBeforeTheStartMakeOneRunAndTellTheHostOnce) {
+    TfcBitmapOptions options{nullptr};
+    TfcBitmap target;
+    target.SetSize(61, 47);
+    options.SetTargetBitmap(&target);
+    int changes = 0, told = 0;
+    options.OnChange = [&](TfcBitmapOptions*) { ++changes; };
+    TPipelineWorker worker{options, [&] { ++told; }, [] {}};
+    TEffectSettings settings = Typical();
+    settings.blendAmount = 0;
+    worker.Request(settings);
+    settings.blendAmount = 128;
+    worker.Request(settings);
+    EXPECT_EQ(told, 1);
+    worker.Finish();
+    EXPECT_EQ(changes, 1);
+    TfcBitmap full;
+    FullRun(settings, full);
+    EXPECT_TRUE(SameBytes(target, full));
 }
 
 TEST(PipelineWorkerTest, AResultWaitsForCollectAndRaisesTheChangeThere) {
@@ -255,6 +278,7 @@ TEST(PipelineWorkerTest, AResultWaitsForCollectAndRaisesTheChangeThere) {
     TfcBitmap full;
     FullRun(settings, full);
     f.worker.Request(settings);
+    f.worker.Start();
     f.firstResult.get_future().wait();
     EXPECT_FALSE(SameBytes(f.target, full));
     EXPECT_EQ(f.changes, 0);
@@ -266,6 +290,7 @@ TEST(PipelineWorkerTest, AResultWaitsForCollectAndRaisesTheChangeThere) {
 TEST(PipelineWorkerTest, AResultForASizeTheTargetNoLongerHasIsDropped) {
     WorkerFixture f;
     f.worker.Request(Typical());
+    f.worker.Start();
     f.firstResult.get_future().wait();
     f.target.ChangeSize(10, 10);
     f.worker.Collect();
