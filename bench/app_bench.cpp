@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -133,6 +135,26 @@ void KnobChangeToPaintedFrame(benchmark::State& state, const char* knobName, dou
     TurnAndWaitForTheFrame(*knob, first);
 }
 
+// The window's own time for one change while the knob turns fast, without waiting for results: how long
+// input waits. Results arrive meanwhile and are painted as they come; positions between may be skipped.
+// The longest change of the run is reported as max_ms.
+void KnobTurnedFastWindowTime(benchmark::State& state, const char* knobName, double first, TSetup setup) {
+    Prepare(setup);
+    auto* knob = window->findChild<TiKnob*>(knobName);
+    TurnAndWaitForTheFrame(*knob, first);
+    double longest = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        knob->SetPosition(first + 1 + step++ % 20);
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["max_ms"] = longest;
+    TurnAndWaitForTheFrame(*knob, first);
+}
+
 void Configure(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
 }
@@ -152,6 +174,10 @@ constexpr TSetup k12MPSpongeEmboss{4000, 3000, true}, k48MPSpongeEmboss{8000, 60
 
 KNOBS(12MP, k12MP);
 KNOBS(48MP, k48MP);
+BENCHMARK_CAPTURE(KnobTurnedFastWindowTime, Contrast_48MP, "ikContrast", 50, k48MP)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->UseRealTime();
 KNOBS(12MP_SpongeEmboss, k12MPSpongeEmboss);
 KNOBS(48MP_SpongeEmboss, k48MPSpongeEmboss);
 
