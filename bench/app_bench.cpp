@@ -4,6 +4,7 @@
 // typically reaches: the built-in overlay blended at 128, contrast 50,
 // saturation 500, sharpen 3, rotation 30.
 
+#include "file_dialogs.h"
 #include "photo.h"
 #include "ratio_reporter.h"
 
@@ -11,43 +12,15 @@
 #include "app/main_window.h"
 #include "converter/full_slide.h"
 #include "imager/imager.h"
-#include "platform/dialogs.h"
 #include "tests/support/offscreen_platform.h"
 #include "widgets/knob.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
-#include <stdexcept>
 
 namespace pixmerge::bench {
 namespace {
-
-// Answers the open dialog with one file; any message or question is a failure of the bench.
-class TFileDialogs : public TDialogs {
-public:
-    explicit TFileDialogs(QString file) : file_(std::move(file)) {}
-    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const TFilePlace&,
-                                            const TFilePreviewer&) override {
-        return file_;
-    }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&,
-                                            const TFilePlace&) override {
-        return std::nullopt;
-    }
-    void ShowMessage(const QString&, const QString& text, QMessageBox::Icon) override {
-        throw std::runtime_error(text.toStdString());
-    }
-    int Ask(const QString&, const QString& text, const QStringList&, QMessageBox::Icon) override {
-        throw std::runtime_error(text.toStdString());
-    }
-    void ShowReport(const QString&, const QString& text, const QString&, QMessageBox::Icon) override {
-        throw std::runtime_error(text.toStdString());
-    }
-
-private:
-    QString file_;
-};
 
 class TPaintCounter : public QObject {
 public:
