@@ -89,12 +89,19 @@ void Divider(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(name);
 }
 
-// A picture view that stretches its picture over the whole view.
-QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture) {
+// Shows the whole picture stretched over the view. It is scaled to the view's size once, straight from the
+// picture's pixels: a full-size pixmap would cost more memory than the picture itself.
+void ShowPicture(QLabel* view, const TfcBitmap& picture) {
+    view->setPixmap(QPixmap::fromImage(
+        ImageOf(picture).scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture, const QRect& geometry) {
     auto* view = new QLabel(parent);
     view->setObjectName(name);
     view->setScaledContents(true);
-    view->setPixmap(PixmapOf(picture));
+    view->setGeometry(geometry);
+    ShowPicture(view, picture);
     return view;
 }
 
@@ -269,10 +276,9 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     for (QWidget* pane : {mainPane, overlayPane, blendedPane})
         pane->setFixedSize(pane == blendedPane ? QSize(657, 209) : QSize(328, 100));
 
-    imgMainImage_ = PictureView(mainPane, "imgMainImage", mainPicture_);
-    imgMainImage_->setGeometry(0, 0, 328, 100);
-    imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", overlayPicture_);
-    imgOverlayImage_->setGeometry(0, 0, 328, 100 - 29);
+    imgMainImage_ = PictureView(mainPane, "imgMainImage", mainPicture_, QRect(0, 0, 328, 100));
+    imgOverlayImage_ =
+        PictureView(overlayPane, "imgOverlayImage", overlayPicture_, QRect(0, 0, 328, 100 - 29));
     imgOverlayImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A picture file dropped on a pane loads as that pane's picture.
     new TFileDropTarget(mainPane, [this](const QString& path) { LoadMainImageFrom(path); });
@@ -531,7 +537,7 @@ void TQEV_Pixmerge_Main::LoadMainImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
     mainPicture_.LoadFromBitmap(*picture);
-    imgMainImage_->setPixmap(PixmapOf(mainPicture_));
+    ShowPicture(imgMainImage_, mainPicture_);
     fciBlendedImage_->Core().Picture().SetGraphic(&mainPicture_);
     ApplyBlendAmount();
 }
@@ -540,7 +546,7 @@ void TQEV_Pixmerge_Main::LoadOverlayImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
     overlayPicture_.LoadFromBitmap(*picture);
-    imgOverlayImage_->setPixmap(PixmapOf(overlayPicture_));
+    ShowPicture(imgOverlayImage_, overlayPicture_);
     fciBlendedImage_->Core().BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
     ApplyBlendAmount();
 }
@@ -556,7 +562,7 @@ void TQEV_Pixmerge_Main::WrapBlendedImage() {
                               QMessageBox::NoIcon);
         return;
     }
-    imgMainImage_->setPixmap(PixmapOf(mainPicture_));
+    ShowPicture(imgMainImage_, mainPicture_);
 }
 
 void TQEV_Pixmerge_Main::SaveBlendedImage() {
