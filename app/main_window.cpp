@@ -536,7 +536,7 @@ void TQEV_Pixmerge_Main::LoadOverlayImage() {
 void TQEV_Pixmerge_Main::LoadMainImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
-    mainPicture_.LoadFromBitmap(*picture);
+    mainPicture_.TakeFromBitmap(std::move(*picture));
     ShowPicture(imgMainImage_, mainPicture_);
     fciBlendedImage_->Core().Picture().SetGraphic(&mainPicture_);
     ApplyBlendAmount();
@@ -545,7 +545,7 @@ void TQEV_Pixmerge_Main::LoadMainImageFrom(const QString& path) {
 void TQEV_Pixmerge_Main::LoadOverlayImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
-    overlayPicture_.LoadFromBitmap(*picture);
+    overlayPicture_.TakeFromBitmap(std::move(*picture));
     ShowPicture(imgOverlayImage_, overlayPicture_);
     fciBlendedImage_->Core().BitmapOptions().AlphaBlend().SetBitmap(overlayPicture_);
     ApplyBlendAmount();
