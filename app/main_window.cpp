@@ -92,8 +92,10 @@ void Divider(QMenu* menu, const char* name) {
 // Shows the whole picture stretched over the view. It is scaled to the view's size once, straight from the
 // picture's pixels: a full-size pixmap would cost more memory than the picture itself.
 void ShowPicture(QLabel* view, const TfcBitmap& picture) {
+    // Qt smooths 32-bit pixels; its scaling of 24-bit ones would take a further full-size copy.
+    QImage pixels = ImageOf(picture).convertToFormat(QImage::Format_RGB32);
     view->setPixmap(QPixmap::fromImage(
-        ImageOf(picture).scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        std::move(pixels).scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture, const QRect& geometry) {
