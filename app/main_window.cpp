@@ -89,12 +89,21 @@ void Divider(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(name);
 }
 
-// A picture view that stretches its picture over the whole view.
-QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture) {
+// Shows the whole picture stretched over the view. It is scaled to the view's size once, straight from the
+// picture's pixels: a full-size pixmap would cost more memory than the picture itself.
+void ShowPicture(QLabel* view, const TfcBitmap& picture) {
+    // Qt smooths 32-bit pixels; its scaling of 24-bit ones would take a further full-size copy.
+    QImage pixels = ImageOf(picture).convertToFormat(QImage::Format_RGB32);
+    view->setPixmap(QPixmap::fromImage(
+        std::move(pixels).scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+QLabel* PictureView(QWidget* parent, const char* name, const TfcBitmap& picture, const QRect& geometry) {
     auto* view = new QLabel(parent);
     view->setObjectName(name);
     view->setScaledContents(true);
-    view->setPixmap(PixmapOf(picture));
+    view->setGeometry(geometry);
+    ShowPicture(view, picture);
     return view;
 }
 
@@ -269,10 +278,9 @@ void TQEV_Pixmerge_Main::BuildImagePanes(QWidget* parent) {
     for (QWidget* pane : {mainPane, overlayPane, blendedPane})
         pane->setFixedSize(pane == blendedPane ? QSize(657, 209) : QSize(328, 100));
 
-    imgMainImage_ = PictureView(mainPane, "imgMainImage", *mainPicture_);
-    imgMainImage_->setGeometry(0, 0, 328, 100);
-    imgOverlayImage_ = PictureView(overlayPane, "imgOverlayImage", *overlayPicture_);
-    imgOverlayImage_->setGeometry(0, 0, 328, 100 - 29);
+    imgMainImage_ = PictureView(mainPane, "imgMainImage", *mainPicture_, QRect(0, 0, 328, 100));
+    imgOverlayImage_ =
+        PictureView(overlayPane, "imgOverlayImage", *overlayPicture_, QRect(0, 0, 328, 100 - 29));
     imgOverlayImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A picture file dropped on a pane loads as that pane's picture.
     new TFileDropTarget(mainPane, [this](const QString& path) { LoadMainImageFrom(path); });
@@ -531,9 +539,9 @@ void TQEV_Pixmerge_Main::LoadMainImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
     auto loaded = std::make_shared<TfcBitmap>();
-    loaded->LoadFromBitmap(*picture);
+    loaded->TakeFromBitmap(std::move(*picture));
     mainPicture_ = std::move(loaded);
-    imgMainImage_->setPixmap(PixmapOf(*mainPicture_));
+    ShowPicture(imgMainImage_, *mainPicture_);
     fciBlendedImage_->Core().SharePicture(mainPicture_);
     ApplyBlendAmount();
 }
@@ -542,9 +550,9 @@ void TQEV_Pixmerge_Main::LoadOverlayImageFrom(const QString& path) {
     const std::unique_ptr<TBitmap> picture = LoadPictureFile(path);
     if (!picture) return;
     auto loaded = std::make_shared<TfcBitmap>();
-    loaded->LoadFromBitmap(*picture);
+    loaded->TakeFromBitmap(std::move(*picture));
     overlayPicture_ = std::move(loaded);
-    imgOverlayImage_->setPixmap(PixmapOf(*overlayPicture_));
+    ShowPicture(imgOverlayImage_, *overlayPicture_);
     fciBlendedImage_->Core().BitmapOptions().AlphaBlend().ShareBitmap(overlayPicture_);
     ApplyBlendAmount();
 }
@@ -562,7 +570,7 @@ void TQEV_Pixmerge_Main::WrapBlendedImage() {
         return;
     }
     mainPicture_ = std::move(wrapped);
-    imgMainImage_->setPixmap(PixmapOf(*mainPicture_));
+    ShowPicture(imgMainImage_, *mainPicture_);
 }
 
 void TQEV_Pixmerge_Main::SaveBlendedImage() {

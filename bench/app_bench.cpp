@@ -3,6 +3,7 @@
 // waits for it. The other settings are those a user typically reaches: the built-in overlay blended at
 // 128, contrast 50, saturation 500, sharpen 3, rotation 30; then with sponge 50 and emboss on as well.
 
+#include "file_dialogs.h"
 #include "photo.h"
 #include "ratio_reporter.h"
 
@@ -10,7 +11,6 @@
 #include "app/main_window.h"
 #include "converter/full_slide.h"
 #include "imager/imager.h"
-#include "platform/dialogs.h"
 #include "tests/support/offscreen_platform.h"
 #include "widgets/knob.h"
 
@@ -22,37 +22,10 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace pixmerge::bench {
 namespace {
-
-// Answers the open dialog with one file; any message or question is a failure of the bench.
-class TFileDialogs : public TDialogs {
-public:
-    void SetFile(QString file) { file_ = std::move(file); }
-    std::optional<QString> ChooseFileToOpen(const QString&, const QString&, const TFilePlace&,
-                                            const TFilePreviewer&) override {
-        return file_;
-    }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&, const QString&,
-                                            const TFilePlace&) override {
-        return std::nullopt;
-    }
-    void ShowMessage(const QString&, const QString& text, QMessageBox::Icon) override {
-        throw std::runtime_error(text.toStdString());
-    }
-    int Ask(const QString&, const QString& text, const QStringList&, QMessageBox::Icon) override {
-        throw std::runtime_error(text.toStdString());
-    }
-    void ShowReport(const QString&, const QString& text, const QString&, QMessageBox::Icon) override {
-        throw std::runtime_error(text.toStdString());
-    }
-
-private:
-    QString file_;
-};
 
 // Counts the paints that show a result not shown before: the pipeline runs on a worker thread, so a
 // knob's change is on the screen once its result has arrived and been painted.
@@ -191,7 +164,7 @@ int main(int argc, char** argv) {
     // The window's settings stay out of the user's folders.
     QTemporaryDir folder;
     qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
-    bench::TFileDialogs dialogs;
+    bench::TFileDialogs dialogs({});
     bench::dialogs = &dialogs;
     bench::folder = &folder;
     TDialogsOverride override_(dialogs);

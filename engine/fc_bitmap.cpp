@@ -153,6 +153,11 @@ void TfcBitmap::LoadFromBitmap(const TBitmap& bitmap) {
     TakeLoadedPixels(std::move(memory), bitmap.Width(), bitmap.Height(), bitmap);
 }
 
+void TfcBitmap::TakeFromBitmap(TBitmap&& bitmap) {
+    const int width = bitmap.Width(), height = bitmap.Height();
+    TakeLoadedPixels(bitmap.TakePixels(), width, height, bitmap);
+}
+
 void TfcBitmap::TakeLoadedPixels(PixelMemory memory, int width, int height, const TBitmap& source) {
     Clear();
     memory_ = std::move(memory);
@@ -258,9 +263,7 @@ void TfcBitmap::FreeMemoryImage() {
 void TfcBitmap::LoadFromStream(std::istream& stream) {
     TBitmap bitmap;
     bitmap.LoadFromStream(stream);
-    // The temporary is dropped next: take its pixels over instead of copying them.
-    const int width = bitmap.Width(), height = bitmap.Height();
-    TakeLoadedPixels(bitmap.TakePixels(), width, height, bitmap);
+    TakeFromBitmap(std::move(bitmap));
 }
 
 void TfcBitmap::SaveToStream(std::ostream& stream) const {

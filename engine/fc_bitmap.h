@@ -84,6 +84,9 @@ public:
     // which leaves the buffer empty.
     virtual void SetSize(int width, int height);
     virtual void LoadFromBitmap(const TBitmap& bitmap);
+    // As LoadFromBitmap, but takes the bitmap's pixel memory over instead of copying it (its 24-bit rows
+    // have this buffer's layout); the bitmap is left empty.
+    void TakeFromBitmap(TBitmap&& bitmap);
     virtual void LoadFromGraphic(TGraphic& graphic);
     virtual void AssignGraphic(const TGraphic& graphic);
     virtual void LoadFromMemory(const std::uint8_t* bits, std::int64_t size, TfcDimensions dimensions);

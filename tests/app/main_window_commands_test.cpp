@@ -142,6 +142,36 @@ TEST_F(MainWindowCommandsTest, LoadsMainAndOverlayAndBlendsThem) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(MainWindowCommandsTest, EachPaneShowsItsWholePictureAtThePanesSize) {
+    // Red on the left, blue on the right: a pane showing the whole picture has both halves side by side.
+    TfcBitmap halves;
+    Paint(halves, 40, 10, 0xC80000);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 20; x < 40; ++x)
+            halves.ScanLine(y)[x] = TfcPixel{0xC8, 0, 0};
+    halves.SaveToFile(Path("halves.bmp").toStdString());
+    const auto shown = [this](const char* viewName) {
+        const QLabel& view = *window.findChild<QLabel*>(viewName);
+        EXPECT_EQ(view.pixmap().size(), view.size()) << viewName;
+        return view.pixmap().toImage();
+    };
+    for (const auto& [entry, viewName] : {std::pair{"ahm_mnuPixmergeLoadMainImage", "imgMainImage"},
+                                          {"ahm_mnuLoadAlphaBlendingOverlay", "imgOverlayImage"}}) {
+        Run(entry, Path("halves.bmp"));
+        const QImage image = shown(viewName);
+        EXPECT_EQ(image.pixelColor(image.width() / 4, image.height() / 2), QColor(0xC8, 0, 0)) << viewName;
+        EXPECT_EQ(image.pixelColor(3 * image.width() / 4, image.height() / 2), QColor(0, 0, 0xC8))
+            << viewName;
+    }
+
+    // Wrapped back, the main pane shows the blended picture: the overlay fully blended in.
+    Run("ahm_mnuLoadAlphaBlendingOverlay", Path("overlay.png"));
+    window.BlendedImage().Core().BitmapOptions().AlphaBlend().SetAmount(255);
+    Run("ahm_mnuWrapBlendedImageBackToMainImage");
+    const QImage wrapped = shown("imgMainImage");
+    EXPECT_NEAR(wrapped.pixelColor(wrapped.width() / 2, wrapped.height() / 2).green(), 250, 1);
+}
+
 TEST_F(MainWindowCommandsTest, TheOpenDialogFirstOpensInTheStoredWindowsFolder) {
     ASSERT_TRUE(QDir(folder.path()).mkdir("windows"));
     TRegistryStore store(TRegistryRoot::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion");

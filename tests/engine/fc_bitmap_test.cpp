@@ -482,6 +482,44 @@ TEST(TfcBitmapTakePixels, HandsThePixelsToATBitmapWithoutACopy) {
         EXPECT_EQ(std::memcmp(bitmap.ScanLine(y), expected.ScanLine(y), 15), 0) << y;
 }
 
+// Taking a bitmap over gives what loading it gives, in the bitmap's own memory, and leaves it empty.
+TEST(TfcBitmapTakeFromBitmap, GivesWhatLoadingGivesWithoutACopyAndEmptiesTheBitmap) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        TPixelFormat format;
+    };
+    const Case cases[] = {
+        {"24 bits, odd width", kPicture, TPixelFormat::pf24bit},
+        {"8 bits", {{0x000000, 0xFFFFFF}, {0xFF0000, 0x0000FF}}, TPixelFormat::pf8bit},
+        {"empty", {}, TPixelFormat::pf24bit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap source;
+        SetPicture(source, c.rows);
+        source.SetPixelFormat(c.format);
+        TfcBitmap loaded;
+        loaded.LoadFromBitmap(source);
+        const std::uint8_t* bits = source.Surface().bits;
+
+        TfcBitmap taken;
+        SetPicture(taken, kPicture);
+        Notifications changes(taken);
+        taken.TakeFromBitmap(std::move(source));
+        EXPECT_EQ(changes.links, 1);
+        EXPECT_EQ(changes.events, 1);
+        EXPECT_TRUE(source.Empty());
+        EXPECT_EQ(source.Surface().bits, nullptr);
+        EXPECT_EQ(taken.Bits(), bits);
+        EXPECT_EQ(taken.Width(), loaded.Width());
+        EXPECT_EQ(taken.Height(), loaded.Height());
+        EXPECT_EQ(taken.PixelFormat(), loaded.PixelFormat());
+        EXPECT_EQ(taken.ColorTable(), loaded.ColorTable());
+        EXPECT_EQ(BytesOf(taken), BytesOf(loaded));
+    }
+}
+
 TEST(TfcBitmapLoadFromBitmap, EmptyBitmapEmptiesTheBufferWithOneNotification) {
     TBitmap empty;
     TfcBitmap bitmap;
