@@ -1,6 +1,6 @@
 // The main window's memory with two pictures: the process's peak resident size
-// while a main and an overlay picture are loaded through the open dialog and a
-// knob is turned once, above the size of the shown window without pictures.
+// while a main and an overlay picture are loaded through the open dialog and the
+// knobs are turned, above the size of the shown window without pictures.
 // Counted in pictures of 3 bytes a pixel; the goal is at most six. Each size
 // runs in a child process of its own, so that one size's peak cannot hide
 // another's.
@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "converter/full_slide.h"
+#include "imager/imager.h"
 #include "tests/support/offscreen_platform.h"
 #include "widgets/knob.h"
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 extern char** environ;
 
@@ -76,8 +78,19 @@ int MeasureWindow(const TPictureSize& size, const QString& mainFile, const QStri
     window.LoadMainImage();
     dialogs.SetFile(overlayFile);
     window.LoadOverlayImage();
-    window.findChild<TiKnob*>("ikRotation")->SetPosition(30);
-    QCoreApplication::processEvents();
+    // The knobs a user typically reaches, each result awaited; then contrast and rotation once more, so
+    // that the pipeline keeps an image before a step and moves it.
+    for (const auto& [knob, value] : {std::pair{"ikAlphaBlend", 128},
+                                      {"ikContrast", 50},
+                                      {"ikSaturation", 500},
+                                      {"ikSharpen", 3},
+                                      {"ikRotation", 30},
+                                      {"ikContrast", 51},
+                                      {"ikRotation", 31}}) {
+        window.findChild<TiKnob*>(knob)->SetPosition(value);
+        window.BlendedImage().Core().WorkBitmap();
+        QCoreApplication::processEvents();
+    }
     const double peak = StatusBytes("VmHWM");
     const double current = StatusBytes("VmRSS");
 
@@ -116,7 +129,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], kChildOption) == 0)
         return MeasureWindow(kSizes[std::stoi(argv[2])], argv[3], argv[4]);
 
-    std::printf("Main window, main and overlay picture loaded, rotation knob turned once\n");
+    std::printf("Main window, main and overlay picture loaded, knobs turned\n");
     std::printf("%-6s %11s %10s %13s %19s %6s\n", "size", "start (MB)", "peak (MB)", "current (MB)",
                 "peak - start (pic.)", "goal");
     std::fflush(stdout);
