@@ -144,6 +144,9 @@ public:
     // Blends source in with weight amount (fc_blend.cpp). A source of another size is stretched
     // through its own Draw when stretch is true, else EInvalidOperation.
     void AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch);
+    // Becomes the overlay as AlphaBlend stretches one of another size to width x height: blending this
+    // one instead gives the same bytes.
+    void StretchOverlay(TfcBitmap& source, int width, int height);
 
     // ---- Properties --------------------------------------------------------
     bool SmoothStretching() const { return smoothStretching_; }

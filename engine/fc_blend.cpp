@@ -50,6 +50,21 @@ PIXMERGE_VECTOR_CLONES void BlendRowKeyed(std::uint8_t* t, const std::uint8_t* s
 
 }  // namespace
 
+void TfcBitmap::StretchOverlay(TfcBitmap& source, int width, int height) {
+    // The stretch copies every pixel; the key colour applies to the stretched picture.
+    const bool transparent = source.Transparent();
+    source.SetTransparent(false);
+    try {
+        SetTransparent(transparent);
+        SetSize(width, height);
+        Canvas().StretchDraw(Rect(0, 0, width, height), source);
+    } catch (...) {
+        source.SetTransparent(transparent);
+        throw;
+    }
+    source.SetTransparent(transparent);
+}
+
 void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch) {
     if (Empty()) return;
     const TfcBitmap* overlay = &source;
@@ -57,18 +72,7 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
     if (source.Width() != width_ || source.Height() != height_) {
         if (!stretch)
             throw EInvalidOperation("In Alpha Blend, Blend Bitmap must be same dimensions as Current Bitmap");
-        // The stretch copies every pixel; the key colour applies to the stretched picture.
-        const bool transparent = source.Transparent();
-        source.SetTransparent(false);
-        try {
-            stretched.SetTransparent(transparent);
-            stretched.SetSize(width_, height_);
-            stretched.Canvas().StretchDraw(Rect(0, 0, width_, height_), source);
-        } catch (...) {
-            source.SetTransparent(transparent);
-            throw;
-        }
-        source.SetTransparent(transparent);
+        stretched.StretchOverlay(source, width_, height_);
         overlay = &stretched;
     }
 

@@ -8,6 +8,7 @@ namespace {
 
 // Step 0 brings the source into the target; steps 1 to 16 are the effects in their order.
 constexpr int kSourceStep = 0;
+constexpr int kBlendStep = 3;
 constexpr int kSpongeStep = 6;
 constexpr int kStepCount = 17;
 
@@ -97,12 +98,12 @@ void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
     target.Canvas().StretchDraw(Rect(0, 0, s.width, s.height), stretched);
 }
 
+// Every step but the blend, which the pipeline runs with its stretched overlay.
 void ApplyStep(const TEffectSettings& s, int step, TfcBitmap& target) {
     switch (step) {
         case 0: BringSourceIntoTarget(s, target); break;
         case 1: target.GrayScale(); break;
         case 2: target.Lightness(s.lightness); break;
-        case 3: target.AlphaBlend(*s.overlay, s.blendAmount, true); break;
         case 4: target.Colorize(RedOf(s.colorRGB), GreenOf(s.colorRGB), BlueOf(s.colorRGB)); break;
         case 5: target.Tint(RedOf(s.tintRGB) / 2, GreenOf(s.tintRGB) / 2, BlueOf(s.tintRGB) / 2); break;
         case 6: target.Sponge(s.sponge); break;
@@ -139,6 +140,26 @@ void TEffectPipeline::Forget() {
     hasLast_ = false;
     checkpoint_.Clear();
     checkpointStep_ = 0;
+    stretchedOverlay_.Clear();
+    stretchedFrom_.reset();
+}
+
+TfcBitmap& TEffectPipeline::OverlayAtTargetSize(const TEffectSettings& s) {
+    TfcBitmap& overlay = *s.overlay;
+    if (overlay.Width() == s.width && overlay.Height() == s.height) {
+        stretchedOverlay_.Clear();
+        stretchedFrom_.reset();
+        return overlay;
+    }
+    const bool reusable = stretchedFrom_ == s.overlay && stretchedVersion_ == s.sourceVersion &&
+                          stretchedOverlay_.Width() == s.width && stretchedOverlay_.Height() == s.height;
+    if (!reusable) {
+        stretchedFrom_.reset();
+        stretchedOverlay_.StretchOverlay(overlay, s.width, s.height);
+        stretchedFrom_ = s.overlay;
+        stretchedVersion_ = s.sourceVersion;
+    }
+    return stretchedOverlay_;
 }
 
 void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
@@ -163,7 +184,11 @@ void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
             checkpoint_.Assign(&target);
             checkpointStep_ = keepAt;
         }
-        if (Enabled(settings, step)) ApplyStep(settings, step, target);
+        if (!Enabled(settings, step)) continue;
+        if (step == kBlendStep)
+            target.AlphaBlend(OverlayAtTargetSize(settings), settings.blendAmount, true);
+        else
+            ApplyStep(settings, step, target);
     }
     last_ = settings;
     hasLast_ = true;

@@ -82,8 +82,14 @@ public:
     int CheckpointStep() const { return checkpointStep_; }
 
 private:
+    // The overlay of another size than the target, as the blend stretches it, for reuse.
+    TfcBitmap& OverlayAtTargetSize(const TEffectSettings& settings);
+
     TEffectSettings last_;
     bool hasLast_ = false;
+    TfcBitmap stretchedOverlay_;
+    std::shared_ptr<TfcBitmap> stretchedFrom_;
+    std::uint64_t stretchedVersion_ = 0;
     TfcBitmap checkpoint_;
     int checkpointStep_ = 0;
 };

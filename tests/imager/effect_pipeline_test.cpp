@@ -156,8 +156,12 @@ const KnobSequence kSequences[] = {
      {Sponge(5), Contrast(40), Rotation(10), Sponge(0), Contrast(41)}},
     {"ANewSourceOrOverlay",
      {Contrast(51), [](TEffectSettings& s) { s.source = Noise(61, 47, 3); }, Contrast(52),
-      [](TEffectSettings& s) { s.overlay = Noise(20, 30, 4); }, Rotation(90),
-      [](TEffectSettings& s) { ++s.sourceVersion; }, Rotation(91)}},
+      [](TEffectSettings& s) { s.overlay = Noise(20, 30, 4); }, Blend(77), Rotation(90),
+      [](TEffectSettings& s) {
+          s.overlay->SetTransparent(true);
+          ++s.sourceVersion;
+      },
+      Blend(78), [](TEffectSettings& s) { ++s.sourceVersion; }, Rotation(91)}},
     {"AnotherSizeStretchedOrTiled",
      {[](TEffectSettings& s) {
           s.width = 80;
