@@ -10,58 +10,47 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace pixmerge {
 
 namespace {
 
-constexpr std::size_t kMapThreshold = 1 << 20;         // blocks from here on are mapped
-constexpr std::size_t kHugePage = 2 << 20;             // map in whole huge pages
-constexpr std::size_t kKeptBytesLimit = 512ull << 20;  // released blocks kept at most
-constexpr std::size_t kKeptBlocksLimit = 6;
+constexpr std::size_t kMapThreshold = 1 << 20;  // blocks from here on are mapped
+constexpr std::size_t kHugePage = 2 << 20;      // map in whole huge pages
 
 struct MappedBlock {
-    std::uint8_t* data;
-    std::size_t capacity;
+    std::uint8_t* data = nullptr;
+    std::size_t capacity = 0;
 };
 
-// Released mapped blocks, newest last. Guarded: tests and tools may use pictures on several threads.
+// The last released mapped block, kept for the next block of its size. Asking for another size unmaps it,
+// so that kept memory never adds to a new block's. Guarded: tests and tools may use pictures on several
+// threads.
 class BlockCache {
 public:
     std::uint8_t* Take(std::size_t capacity) {
-        std::lock_guard lock(mutex_);
-        for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
-            if (it->capacity == capacity) {
-                std::uint8_t* data = it->data;
-                kept_ -= it->capacity;
-                blocks_.erase(std::next(it).base());
-                return data;
-            }
-        }
+        const MappedBlock block = Swap({});
+        if (block.capacity == capacity) return block.data;
+        Unmap(block);
         return nullptr;
     }
 
-    void Give(std::uint8_t* data, std::size_t capacity) {
-        std::vector<MappedBlock> dropped;
-        {
-            std::lock_guard lock(mutex_);
-            blocks_.push_back({data, capacity});
-            kept_ += capacity;
-            while (kept_ > kKeptBytesLimit || blocks_.size() > kKeptBlocksLimit) {
-                dropped.push_back(blocks_.front());
-                kept_ -= blocks_.front().capacity;
-                blocks_.erase(blocks_.begin());
-            }
-        }
-        for (const MappedBlock& block : dropped)
-            munmap(block.data, block.capacity);
-    }
+    void Give(std::uint8_t* data, std::size_t capacity) { Unmap(Swap({data, capacity})); }
 
 private:
+    MappedBlock Swap(MappedBlock block) {
+        std::lock_guard lock(mutex_);
+        std::swap(block, kept_);
+        return block;
+    }
+
+    static void Unmap(const MappedBlock& block) {
+        if (block.data) munmap(block.data, block.capacity);
+    }
+
     std::mutex mutex_;
-    std::vector<MappedBlock> blocks_;
-    std::size_t kept_ = 0;
+    MappedBlock kept_;
 };
 
 BlockCache& Cache() {

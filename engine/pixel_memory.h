@@ -1,12 +1,14 @@
 #pragma once
 // Owned blocks of pixel memory.
 //
-// A 12-megapixel picture is a 36 MB block, and a fresh block of that size costs
-// far more in page faults on its first write than most pixel operations cost.
-// Large blocks are therefore mapped with transparent huge pages, and a released
-// block is kept for a while so that the next picture of the same size (the
-// pipeline's work buffer, a rotation's temporary) reuses it. Small blocks come
-// from the ordinary heap. The content of a new block is undefined.
+// A 12-megapixel picture is a 36 MB block, and the page faults of a fresh block's
+// first write cost as much as a quick pixel operation. Large blocks are therefore
+// mapped with transparent huge pages, and the last released block is kept for the
+// next block of its size (a rotation's temporary, the pipeline's next buffer).
+// Only one is kept, and asking for another size gives it back first, so kept
+// memory never adds to new pixel memory (only the heap's own growth can meet
+// it). Small blocks come from the ordinary heap. The content of a new block is
+// undefined.
 
 #include "errors.h"
 
