@@ -2,8 +2,8 @@
 //
 // Wave and Rotate compute in the x87 extended format (long double) and round half to even
 // (the default rounding mode, through llrintl); each fills one temporary picture, target row by
-// target row, and copies it over the buffer. Rotate decides most pixels with doubles, falling
-// back to the extended computation wherever the doubles cannot prove its result.
+// target row, and copies it over the buffer (RotateFrom fills its own buffer instead). Rotate decides most
+// pixels with doubles, falling back to the extended computation wherever the doubles cannot prove its result.
 
 #include "fc_bitmap.h"
 
@@ -259,6 +259,44 @@ RotateTables MakeRotateTables(int width, int height, int bytesPerRow, TPoint cen
     return t;
 }
 
+// Writes the source turned by angle about center into target, a picture of the source's layout
+// (padding included), target row by target row.
+void RotateInto(const TPixelSurface& source, TPoint center, long double angle, std::uint8_t* target) {
+    const int width = source.width, height = source.height, bytesPerRow = source.stride;
+    const RotateTables t = MakeRotateTables(width, height, bytesPerRow, center, angle);
+    const std::uint8_t* bits = source.bits;
+    const std::int64_t imageSize = std::int64_t(height) * bytesPerRow;
+    const std::uint32_t lastWide = std::uint32_t(imageSize - 3);  // offsets below read 4 bytes safely
+    const std::size_t padding = std::size_t(bytesPerRow - 3 * width);
+    constexpr int kTileWidth = 128, kTileHeight = 32;
+    // Tiles of target pixels: the source pixels of a tile are fetched into the cache while its
+    // offsets are worked out, then copied.
+    ForEachRowChunk(height, kTileHeight, imageSize, [&](int first, int last) {
+        std::vector<std::uint32_t> tile(std::size_t(kTileWidth) * std::size_t(kTileHeight));
+        for (int y0 = first; y0 < last; y0 += kTileHeight) {
+            const int y1 = std::min(last, y0 + kTileHeight);
+            for (int x0 = 0; x0 < width; x0 += kTileWidth) {
+                const int x1 = std::min(width, x0 + kTileWidth);
+                for (int y = y0; y < y1; ++y) {
+                    std::uint32_t* offsets = tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
+                    if (!t.useDoubles ||
+                        !RotateRowDoubles(t.columnCosD.data() + x0, t.columnSinD.data() + x0, x1 - x0,
+                                          double(t.rowSin[std::size_t(y)]), double(t.rowCos[std::size_t(y)]),
+                                          t.certain, t.cx, t.cy, width, height, bytesPerRow, offsets))
+                        RotateRowExtended(t, y, x0, x1, offsets);
+                    for (int x = 0; x < x1 - x0; ++x)
+                        __builtin_prefetch(bits + offsets[x]);
+                }
+                for (int y = y0; y < y1; ++y)
+                    GatherPixels(bits, lastWide, tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth),
+                                 x1 - x0, x1 == width, target + std::ptrdiff_t(y) * bytesPerRow + 3 * x0);
+            }
+            for (int y = y0; y < y1; ++y)
+                std::memset(target + std::ptrdiff_t(y) * bytesPerRow + 3 * width, 0, padding);
+        }
+    });
+}
+
 // ---- Wave -------------------------------------------------------------------------
 
 // Columns [first, last) whose target row j shows source row start + j.
@@ -357,40 +395,16 @@ void TfcBitmap::Flip(bool horizontal) {
 
 void TfcBitmap::Rotate(TPoint center, long double angle) {
     if (Empty()) return;
-    const RotateTables t = MakeRotateTables(width_, height_, bytesPerRow_, center, angle);
     PixelMemory target = TemporaryLike(*this);
-    const std::uint8_t* source = bits_;
-    const std::uint32_t lastWide = std::uint32_t(imageSize_ - 3);  // offsets below read 4 bytes safely
-    constexpr int kTileWidth = 128, kTileHeight = 32;
-    // Tiles of target pixels: the source pixels of a tile are fetched into the cache while its
-    // offsets are worked out, then copied.
-    ForEachRowChunk(height_, kTileHeight, imageSize_, [&](int first, int last) {
-        std::vector<std::uint32_t> tile(std::size_t(kTileWidth) * std::size_t(kTileHeight));
-        for (int y0 = first; y0 < last; y0 += kTileHeight) {
-            const int y1 = std::min(last, y0 + kTileHeight);
-            for (int x0 = 0; x0 < width_; x0 += kTileWidth) {
-                const int x1 = std::min(width_, x0 + kTileWidth);
-                for (int y = y0; y < y1; ++y) {
-                    std::uint32_t* offsets = tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
-                    if (!t.useDoubles ||
-                        !RotateRowDoubles(t.columnCosD.data() + x0, t.columnSinD.data() + x0, x1 - x0,
-                                          double(t.rowSin[std::size_t(y)]), double(t.rowCos[std::size_t(y)]),
-                                          t.certain, t.cx, t.cy, width_, height_, bytesPerRow_, offsets))
-                        RotateRowExtended(t, y, x0, x1, offsets);
-                    for (int x = 0; x < x1 - x0; ++x)
-                        __builtin_prefetch(source + offsets[x]);
-                }
-                for (int y = y0; y < y1; ++y)
-                    GatherPixels(source, lastWide,
-                                 tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth), x1 - x0,
-                                 x1 == width_, target.data() + std::ptrdiff_t(y) * bytesPerRow_ + 3 * x0);
-            }
-            for (int y = y0; y < y1; ++y)
-                std::memset(target.data() + std::ptrdiff_t(y) * bytesPerRow_ + 3 * width_, 0,
-                            std::size_t(rowPadding_));
-        }
-    });
+    RotateInto(Surface(), center, angle, target.data());
     CopyOver(bits_, target, height_, bytesPerRow_);
+}
+
+void TfcBitmap::RotateFrom(const TfcBitmap& source, TPoint center, long double angle) {
+    if (this == &source) return Rotate(center, angle);
+    if (width_ != source.width_ || height_ != source.height_) AllocatePicture(source.width_, source.height_);
+    if (Empty()) return;
+    RotateInto(source.Surface(), center, angle, bits_);
 }
 
 void TfcBitmap::Wave(long double xDiv, long double yDiv, long double ratio, bool wrap) {

@@ -2,7 +2,7 @@
 // worked examples with the bytes written out, and the filters against the
 // rules written out pixel by pixel in this file (reading through the same
 // buffer, in the same order) on pictures of many shapes, for many distances,
-// on one thread and on two.
+// on one thread and on several.
 
 #include "engine/fc_bitmap.h"
 #include "engine/random.h"
@@ -266,22 +266,29 @@ TEST(TfcBitmapFilters, FollowTheRulesOnEveryShape) {
         }
 }
 
-// 301 x 300 is large enough for the work to be shared among threads where it is.
-TEST(TfcBitmapFilters, OneAndTwoThreadsGiveIdenticalBytes) {
-    for (const Rule& rule : Rules()) {
-        TfcBitmap one, two;
-        FillRandom(one, 301, 300, 77);
-        FillRandom(two, 301, 300, 77);
-        {
-            ThreadCount threads(1);
-            Seeded(rule.engine, one);
+// Every size is large enough for the work to be shared among threads where it is: Sharpen's
+// rows then go in pieces, which these shapes cut differently (narrower than a piece, one
+// column, one row, many pieces and few rows, a narrow last piece; odd widths with padding).
+TEST(TfcBitmapFilters, SeveralThreadsGiveTheOneThreadBytes) {
+    const std::pair<int, int> sizes[] = {{301, 300}, {90, 1000}, {1, 70000},
+                                         {90000, 1}, {4001, 23}, {1001, 90}};
+    for (auto [width, height] : sizes)
+        for (const Rule& rule : Rules()) {
+            TfcBitmap one;
+            FillRandom(one, width, height, 78);
+            {
+                ThreadCount threads(1);
+                Seeded(rule.engine, one);
+            }
+            for (int count : {2, 3}) {
+                TfcBitmap several;
+                FillRandom(several, width, height, 78);
+                ThreadCount threads(count);
+                Seeded(rule.engine, several);
+                EXPECT_EQ(std::memcmp(one.Bits(), several.Bits(), std::size_t(one.ImageSize())), 0)
+                    << rule.name << " on " << width << " x " << height << ", " << count << " threads";
+            }
         }
-        {
-            ThreadCount threads(2);
-            Seeded(rule.engine, two);
-        }
-        EXPECT_EQ(std::memcmp(one.Bits(), two.Bits(), std::size_t(one.ImageSize())), 0) << rule.name;
-    }
 }
 
 // Coordinates are clamped, so any distance past the picture's size acts like that size, even

@@ -277,7 +277,9 @@ TEST(TfcBitmapRotateCorners, EighthTurnFillsTheCornersOnlyOfLargeEnoughPictures)
 }
 
 // Every size class (thin, odd, even), default and explicit centres (inside, on the edge, outside,
-// far away), angles with and without exact sines, and random angles.
+// far away), angles with and without exact sines, and random angles; in place and from another
+// buffer, which is left as it was. The target of RotateFrom starts with another size, then holds
+// the previous case's result.
 TEST(TfcBitmapRotateOracle, AgreesOnVariedPicturesCentresAndAngles) {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> anyAngle(-720, 720);
@@ -287,8 +289,12 @@ TEST(TfcBitmapRotateOracle, AgreesOnVariedPicturesCentresAndAngles) {
                                        180, 225,  270, -45, 359.999L, 1e-3L, 1e-7L, 720};
     for (int i = 0; i < 10; ++i)
         angles.push_back(anyAngle(random));
+    TfcBitmap target;
     for (const auto& [w, h] : sizes) {
         const Rows picture = RandomPicture(w, h, random);
+        TfcBitmap source;
+        SetPicture(source, picture);
+        target.SetSize(w + 1, h);
         // Centres up to 2^30 away, where tiny turns still land pixels in the picture.
         const std::vector<TPoint> centers = {{-1, -1},     {0, 0},          {w - 1, h - 1},     {w, h},
                                              {-1, 2},      {3, -7},         {w + 5, h / 3},     {1000, -1},
@@ -299,10 +305,25 @@ TEST(TfcBitmapRotateOracle, AgreesOnVariedPicturesCentresAndAngles) {
                 SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " about (" +
                              std::to_string(center.X) + ", " + std::to_string(center.Y) + ") by " +
                              std::to_string(double(angle)));
-                ASSERT_EQ(After(picture, [&](TfcBitmap& b) { b.Rotate(center, angle); }),
-                          OracleRotate(picture, center, angle));
+                const Rows expected = OracleRotate(picture, center, angle);
+                ASSERT_EQ(After(picture, [&](TfcBitmap& b) { b.Rotate(center, angle); }), expected);
+                target.RotateFrom(source, center, angle);
+                ASSERT_EQ(Read(target), expected);
+                ASSERT_TRUE(test::PaddingIsZero(target));
+                ASSERT_EQ(Read(source), picture);
             }
     }
+}
+
+// An empty source empties the target; a source of another size resizes it.
+TEST(TfcBitmapRotateFrom, TakesTheSourceSize) {
+    TfcBitmap source, target;
+    SetPicture(target, Numbered(Counting(3, 2)));
+    target.RotateFrom(source, {-1, -1}, 90);
+    EXPECT_TRUE(target.Empty());
+    SetPicture(source, Numbered(Counting(4, 4)));
+    target.RotateFrom(source, {-1, -1}, 90);
+    EXPECT_EQ(NumbersOf(Read(target)), Parse("12 8 4 0 / 13 9 5 1 / 14 10 6 2 / 15 11 7 3"));
 }
 
 // ---- Wave ---------------------------------------------------------------------------
@@ -415,6 +436,19 @@ TEST(TfcBitmapTransformThreads, OneAndTwoThreadsGiveTheOracleBytes) {
              b.Rotate({300, 0}, -117.5L);
          },
          OracleRotate(picture, {300, 0}, -117.5L)},
+        {"rotate from another buffer",
+         [](TfcBitmap& b) {
+             TfcBitmap source;
+             SetPicture(source, Read(b));
+             b.SetSize(7, 3);
+             b.RotateFrom(source, {-1, -1}, 30);
+         },
+         OracleRotate(picture, {-1, -1}, 30)},
+        {"rotate from itself",
+         [](TfcBitmap& b) {
+             b.RotateFrom(b, {10, 280}, 200);
+         },
+         OracleRotate(picture, {10, 280}, 200)},
         {"wave", [](TfcBitmap& b) { b.Wave(40, 30, 12, false); }, OracleWave(picture, 40, 30, 12, false)},
         {"wave with wrap", [](TfcBitmap& b) { b.Wave(-7, 9, 150, true); },
          OracleWave(picture, -7, 9, 150, true)},
