@@ -9,6 +9,7 @@ namespace {
 // Step 0 brings the source into the target; steps 1 to 16 are the effects in their order.
 constexpr int kSourceStep = 0;
 constexpr int kBlendStep = 3;
+constexpr int kRotateStep = 16;
 constexpr int kSpongeStep = 6;
 constexpr int kStepCount = 17;
 
@@ -167,20 +168,39 @@ void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
     if (Enabled(settings, kSpongeStep)) changed = std::min(changed, kSpongeStep);
     const bool fromCheckpoint = checkpointStep_ > 0 && changed >= checkpointStep_;
     // The run keeps the input of the step that changed, where the steps before it did something: a
-    // knob turned again starts there. Kept, it costs a copy once.
-    const int keepAt = changed < kStepCount && AnyEnabled(settings, 1, changed) ? changed : 0;
+    // knob turned again starts there. Kept, it costs a copy once. Nothing changed: what is kept stays.
+    int keepAt = changed < kStepCount && AnyEnabled(settings, 1, changed) ? changed : 0;
+    if (changed == kStepCount) keepAt = checkpointStep_;
     const int start = fromCheckpoint ? checkpointStep_ : kSourceStep;
 
     // Until the run has ended, the last settings are not known: after a failing step the next run
     // starts from the source.
     hasLast_ = false;
-    if (fromCheckpoint) target.Assign(&checkpoint_);
-    if (keepAt != checkpointStep_) {
-        checkpointStep_ = 0;
-        if (keepAt == 0) checkpoint_.Clear();
+    if (fromCheckpoint && start == kRotateStep && Enabled(settings, kRotateStep)) {
+        RotateFromCheckpoint(settings, target);
+    } else {
+        if (fromCheckpoint) target.Assign(&checkpoint_);
+        if (keepAt != checkpointStep_) {
+            checkpointStep_ = 0;
+            if (keepAt == 0) checkpoint_.Clear();
+        }
+        RunSteps(settings, start, keepAt, target);
     }
+    last_ = settings;
+    hasLast_ = true;
+}
+
+void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int keepAt, TfcBitmap& target) {
     for (int step = start; step < kStepCount; ++step) {
         if (step == keepAt && checkpointStep_ != keepAt) {
+            // Kept before the rotation, the image moves into the kept buffer and is rotated out of it:
+            // no copy.
+            if (step == kRotateStep && Enabled(settings, kRotateStep)) {
+                checkpoint_.SwapPicture(target);
+                checkpointStep_ = keepAt;
+                RotateFromCheckpoint(settings, target);
+                return;
+            }
             checkpoint_.Assign(&target);
             checkpointStep_ = keepAt;
         }
@@ -190,8 +210,14 @@ void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
         else
             ApplyStep(settings, step, target);
     }
-    last_ = settings;
-    hasLast_ = true;
+}
+
+// The last step, out of the kept image into the target, which takes the kept image's properties as a copy
+// would.
+void TEffectPipeline::RotateFromCheckpoint(const TEffectSettings& settings, TfcBitmap& target) {
+    TTargetProperties::Of(checkpoint_).ApplyTo(target);
+    target.RotateFrom(checkpoint_, {settings.rotationCenterX, settings.rotationCenterY},
+                      settings.rotationAngle);
 }
 
 }  // namespace pixmerge

@@ -186,6 +186,7 @@ TEST_P(KnobSequenceTest, EveryRunHasTheBytesOfARunFromTheSource) {
         SetRandomSeed(seed);
         FullRun(settings, full);
         ASSERT_TRUE(SameBytes(fast, full)) << "after change " << index;
+        EXPECT_TRUE(TTargetProperties::Of(fast) == TTargetProperties::Of(full)) << "after change " << index;
         EXPECT_EQ(RandomSeed(), afterFast) << "after change " << index;
         seed = afterFast + 7;
     };
