@@ -37,6 +37,7 @@ BENCHMARK_CAPTURE(Filter, Blur_1, [](TfcBitmap& b) { b.Blur(1); })->Apply(Config
 BENCHMARK_CAPTURE(Filter, GaussianBlur_3, [](TfcBitmap& b) { b.GaussianBlur(3); })->Apply(Configure);
 BENCHMARK_CAPTURE(Filter, Emboss, [](TfcBitmap& b) { b.Emboss(); })->Apply(Configure);
 BENCHMARK_CAPTURE(Filter, Sharpen_1, [](TfcBitmap& b) { b.Sharpen(1); })->Apply(Configure);
+BENCHMARK_CAPTURE(Filter, Sharpen_3, [](TfcBitmap& b) { b.Sharpen(3); })->Apply(Configure);
 BENCHMARK_CAPTURE(Filter, Sharpen_250, [](TfcBitmap& b) { b.Sharpen(250); })->Apply(Configure);
 BENCHMARK_CAPTURE(Filter, Sponge_10, [](TfcBitmap& b) { b.Sponge(10); })->Apply(Configure);
 

@@ -31,6 +31,16 @@ void Rotate30(benchmark::State& state) {
 }
 BENCHMARK(Rotate30)->Apply(Configure);
 
+// The same turn into another buffer of the photo's size, which needs no temporary.
+void Rotate30From(benchmark::State& state) {
+    TfcBitmap photo, target;
+    FillPhoto(photo, kPhotoWidth, kPhotoHeight);
+    target.SetSize(kPhotoWidth, kPhotoHeight);
+    for (auto _ : state)
+        target.RotateFrom(photo, {-1, -1}, 30);
+}
+BENCHMARK(Rotate30From)->Apply(Configure);
+
 void Wave(benchmark::State& state, bool wrap) {
     TfcBitmap photo;
     FillPhoto(photo, kPhotoWidth, kPhotoHeight);

@@ -15,9 +15,9 @@
 //    is drawn first, then the pixels are moved in order.
 // The first and last rows of Blur and Sharpen read their own row on both sides
 // and run pixel by pixel as the rule is written. Sharpen's other rows are shared
-// among the cores in an order that keeps every read as the serial order has it
-// (SharpenMiddleRows). Emboss reads only values from before it started, so its
-// rows are shared among the cores.
+// among the cores, for distances above 1, in an order that keeps every read as
+// the serial order has it (SharpenMiddleRows). Emboss reads only values from
+// before it started, so its rows are shared among the cores.
 
 #include "fc_bitmap.h"
 
@@ -47,16 +47,16 @@ int Reach(int distance, int size) {
     return int(std::min<std::int64_t>(std::llabs(std::int64_t(distance)), size));
 }
 
-// Fills the pixels before and after the inside ones of a padded row with copies of the first
-// and last inside pixel, so that clamped columns become plain offsets.
+// Fills the reach pixels on either side of a padded row with copies of its first and last pixel,
+// so that clamped columns become plain offsets.
 template <typename T>
-void PadEdges(T* padded, int before, int inside, int after) {
-    const T* first = padded + 3 * before;
-    const T* last = padded + 3 * (before + inside - 1);
-    for (int i = 0; i < before; ++i)
+void PadEdges(T* padded, int width, int reach) {
+    const T* first = padded + 3 * reach;
+    const T* last = padded + 3 * (reach + width - 1);
+    for (int i = 0; i < reach; ++i) {
         std::memcpy(padded + 3 * i, first, 3 * sizeof(T));
-    for (int i = 0; i < after; ++i)
-        std::memcpy(padded + 3 * (before + inside + i), last, 3 * sizeof(T));
+        std::memcpy(padded + 3 * (reach + width + i), last, 3 * sizeof(T));
+    }
 }
 
 // ---- Blur ------------------------------------------------------------------
@@ -86,7 +86,7 @@ public:
         std::uint16_t* sums = sums_.data();
         const std::size_t bytes = 3 * std::size_t(width_);
         AddRows(a, b, sums + 3 * reach_, bytes);
-        PadEdges(sums, reach_, width_, reach_);
+        PadEdges(sums, width_, reach_);
         QuarterOfSums(sums, sums + 6 * reach_, out, bytes);
     }
 
@@ -97,11 +97,6 @@ private:
 };
 
 // ---- Sharpen ---------------------------------------------------------------
-
-// Pieces of a row when threads share Sharpen's rows with reach 1: the next row starts two
-// pieces behind. Few and wide, as handing a piece's rows over to another core costs more than
-// a narrow piece's work.
-constexpr int kSharpenPieces = 4;
 
 // The rows in the middle keep, per channel, part := max(16 * centre - S + left, 0) with left
 // the sample (L, C), and chain left in afterwards. ClampByte((part - left) div 8) is then
@@ -189,53 +184,43 @@ void SharpenChain(const std::uint16_t* part, std::uint8_t* row, std::size_t from
         row[e] = Sharpened(part[e], row[e - reachBytes]);
 }
 
-// Columns [first, last) of a row whose sample rows U and D are other rows. The pixels left of
-// first are new, those from last on still old.
+// A row whose sample rows U and D are other rows.
 class SharpenRows {
 public:
-    // Pieces of at most pieceWidth columns.
-    SharpenRows(int width, int reach, int pieceWidth)
+    SharpenRows(int width, int reach)
         : width_(width),
           reach_(reach),
-          aboveBelow_(3 * std::size_t(pieceWidth + 2 * reach)),
-          withRow_(3 * std::size_t(pieceWidth + 2 * reach)),
-          part_(3 * std::size_t(pieceWidth) + kChainLanes) {}
+          aboveBelow_(3 * std::size_t(width + 2 * reach)),
+          withRow_(3 * std::size_t(width + 2 * reach)),
+          part_(3 * std::size_t(width) + kChainLanes) {}
 
-    void Row(const std::uint8_t* up, const std::uint8_t* down, std::uint8_t* row, int first, int last) {
-        // The sums cover the columns from reach left of the piece to reach right of it, clamped.
-        const int from = first - reach_, to = last + reach_;
-        const int inFrom = std::max(from, 0), inTo = std::min(to, width_);
-        const std::size_t offset = 3 * std::size_t(inFrom), padded = 3 * std::size_t(inFrom - from);
-        SumColumns(up + offset, down + offset, row + offset, aboveBelow_.data() + padded,
-                   withRow_.data() + padded, 3 * std::size_t(inTo - inFrom));
-        PadEdges(aboveBelow_.data(), inFrom - from, inTo - inFrom, to - inTo);
-        PadEdges(withRow_.data(), inFrom - from, inTo - inFrom, to - inTo);
-        const std::size_t bytes = 3 * std::size_t(last - first), reachBytes = 3 * std::size_t(reach_);
-        std::uint8_t* piece = row + 3 * std::ptrdiff_t(first);
-        OldPart(piece, aboveBelow_.data(), withRow_.data(), part_.data(), reachBytes, bytes);
+    void Row(const std::uint8_t* up, const std::uint8_t* down, std::uint8_t* row) {
+        const std::size_t bytes = 3 * std::size_t(width_), reachBytes = 3 * std::size_t(reach_);
+        SumColumns(up, down, row, aboveBelow_.data() + reachBytes, withRow_.data() + reachBytes, bytes);
+        PadEdges(aboveBelow_.data(), width_, reach_);
+        PadEdges(withRow_.data(), width_, reach_);
+        OldPart(row, aboveBelow_.data(), withRow_.data(), part_.data(), reachBytes, bytes);
         const std::uint16_t* part = part_.data();
 
         // Pixel 0 is its own left sample, read before it changes; the pixels up to reach - 1
         // take pixel 0 as theirs, already new; the others the pixel reach to their left.
-        if (first == 0)
+        for (int c = 0; c < 3; ++c)
+            row[c] = Sharpened(part[c], row[c]);
+        const int nearLeft = std::min(reach_, width_);
+        for (int x = 1; x < nearLeft; ++x)
             for (int c = 0; c < 3; ++c)
-                row[c] = Sharpened(part[c], row[c]);
-        const int nearLeft = std::min(reach_, last);
-        for (int x = std::max(first, 1); x < nearLeft; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[3 * x + c] = Sharpened(part[3 * (x - first) + c], row[c]);
-        if (nearLeft == last) return;
-        const std::size_t chained = 3 * std::size_t(std::max(first, reach_) - first);
+                row[3 * x + c] = Sharpened(part[3 * x + c], row[c]);
+        if (reach_ >= width_) return;
         if (reachBytes <= 8)
-            SharpenChain<1>(part, piece, chained, reachBytes, bytes);
+            SharpenChain<1>(part, row, reachBytes, reachBytes, bytes);
         else if (reachBytes <= 16)
-            SharpenChain<2>(part, piece, chained, reachBytes, bytes);
+            SharpenChain<2>(part, row, reachBytes, reachBytes, bytes);
         else if (reachBytes <= 24)
-            SharpenChain<3>(part, piece, chained, reachBytes, bytes);
+            SharpenChain<3>(part, row, reachBytes, reachBytes, bytes);
         else if (reachBytes <= 32)
-            SharpenChain<4>(part, piece, chained, reachBytes, bytes);
+            SharpenChain<4>(part, row, reachBytes, reachBytes, bytes);
         else
-            SharpenBlocks(part, piece, chained, reachBytes, bytes);
+            SharpenBlocks(part, row, reachBytes, reachBytes, bytes);
     }
 
 private:
@@ -273,50 +258,35 @@ void ForChainShare(int last, int reach, int shares, int share, Row row) {
 
 // Rows 1 to height - 2 in order, after row 0 and before the last row.
 //
-// On several threads each row waits, piece by piece, until the pieces it reads of the row
-// rowReach up are finished, within columnReach of its sides. Whatever it reads as old has not
-// started: the pieces of the row rowReach down that it reads wait in turn for this one, and
-// the pieces of its own row to the right follow it on the same thread. With rowReach 1 only
-// pieces of rows give work to share: the threads take the rows in turn and follow each other
-// a few pieces apart. Otherwise whole rows go, in chains (ForChainShare), and a thread waits
-// for another at most where a chain is cut between them. Every wait is for a row that no wait
-// holds up in the end, so the work always goes on.
+// With rowReach 2 or more the rows fall into chains (ForChainShare) that the threads share out;
+// a row waits until the row rowReach up is finished, which holds a thread up at most where a
+// chain is cut between two shares. The row rowReach down, read as old, comes later in the same
+// chain. With rowReach 1 there is one chain: threads could only follow each other along the
+// rows a few columns apart, handing over every row, and that costs more than it gains on a
+// machine whose cores hand data over in microseconds, so the rows stay on one thread.
 void SharpenMiddleRows(std::uint8_t* bits, int bytesPerRow, int width, int height, int rowReach,
                        int columnReach) {
     auto line = [bits, bytesPerRow](int y) { return bits + std::ptrdiff_t(y) * bytesPerRow; };
-    auto rowsOf = [&](SharpenRows& sharpen, int y, int first, int last) {
-        sharpen.Row(line(std::max(y - rowReach, 0)), line(std::min(y + rowReach, height - 1)), line(y), first,
-                    last);
+    auto sharpenRow = [&](SharpenRows& sharpen, int y) {
+        sharpen.Row(line(std::max(y - rowReach, 0)), line(std::min(y + rowReach, height - 1)), line(y));
     };
     const int threads = std::int64_t(height) * bytesPerRow < kParallelMinBytes ? 1 : omp_get_max_threads();
-    if (threads <= 1 || height < 4) {
-        SharpenRows sharpen(width, columnReach, width);
+    if (threads <= 1 || rowReach == 1 || height < 4) {
+        SharpenRows sharpen(width, columnReach);
         for (int y = 1; y < height - 1; ++y)
-            rowsOf(sharpen, y, 0, width);
+            sharpenRow(sharpen, y);
         return;
     }
-    const int pieceWidth = rowReach == 1 ? (width + kSharpenPieces - 1) / kSharpenPieces : width;
-    const int pieces = (width + pieceWidth - 1) / pieceWidth;
     RowProgress progress(height);
-    progress.Publish(0, pieces);
+    progress.MarkDone(0);
 #pragma omp parallel num_threads(threads)
     {
-        const int count = omp_get_num_threads(), index = omp_get_thread_num();
-        SharpenRows sharpen(width, columnReach, pieceWidth);
-        auto sharpenRow = [&](int y) {
-            const int up = std::max(y - rowReach, 0);
-            for (int piece = 0; piece < pieces; ++piece) {
-                const int first = piece * pieceWidth, last = std::min(width, first + pieceWidth);
-                progress.WaitFor(up, (std::min(last + columnReach, width) - 1) / pieceWidth + 1);
-                rowsOf(sharpen, y, first, last);
-                progress.Publish(y, piece + 1);
-            }
-        };
-        if (rowReach == 1)
-            for (int y = 1 + index; y < height - 1; y += count)
-                sharpenRow(y);
-        else
-            ForChainShare(height - 1, rowReach, count, index, sharpenRow);
+        SharpenRows sharpen(width, columnReach);
+        ForChainShare(height - 1, rowReach, omp_get_num_threads(), omp_get_thread_num(), [&](int y) {
+            progress.WaitFor(std::max(y - rowReach, 0));
+            sharpenRow(sharpen, y);
+            progress.MarkDone(y);
+        });
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// How far each row of an in-place pass has got, for passes whose rows read pieces of other
-// rows and are shared among threads: the thread doing a row publishes how many of its pieces
-// are finished (left to right), and a thread that must read them waits until they are.
+// Which rows of an in-place pass are done, for passes whose rows are shared among threads and
+// read other rows' new values: the thread doing a row marks it done, and a thread that must
+// read it waits until it is.
 
 #include <atomic>
 #include <cstddef>
@@ -11,30 +11,29 @@ namespace pixmerge {
 
 class RowProgress {
 public:
-    // Every row starts with no piece finished.
-    explicit RowProgress(int rows) : finished_(std::make_unique<std::atomic<int>[]>(std::size_t(rows))) {}
+    // No row is done yet.
+    explicit RowProgress(int rows) : done_(std::make_unique<std::atomic<int>[]>(std::size_t(rows))) {}
 
-    // The first pieces of the row are written; what they wrote becomes visible to WaitFor.
-    void Publish(int row, int pieces) {
-        std::atomic<int>& finished = finished_[std::size_t(row)];
-        finished.store(pieces, std::memory_order_release);
-        finished.notify_all();
+    // The row is written; what was written becomes visible to WaitFor.
+    void MarkDone(int row) {
+        std::atomic<int>& done = done_[std::size_t(row)];
+        done.store(1, std::memory_order_release);
+        done.notify_all();
     }
 
-    // Returns once the first pieces of the row are finished, with what they wrote visible.
-    // Spins for a short wait, then sleeps, leaving the core to whoever is still working.
-    void WaitFor(int row, int pieces) const {
-        const std::atomic<int>& finished = finished_[std::size_t(row)];
-        for (int spins = 0; spins < kSpins; ++spins) {
-            if (finished.load(std::memory_order_acquire) >= pieces) return;
-        }
-        for (int seen; (seen = finished.load(std::memory_order_acquire)) < pieces;)
-            finished.wait(seen, std::memory_order_acquire);
+    // Returns once the row is done, with what was written visible. Spins for a short wait, then
+    // sleeps, leaving the core to whoever is still working.
+    void WaitFor(int row) const {
+        const std::atomic<int>& done = done_[std::size_t(row)];
+        for (int spins = 0; spins < kSpins; ++spins)
+            if (done.load(std::memory_order_acquire)) return;
+        while (!done.load(std::memory_order_acquire))
+            done.wait(0, std::memory_order_acquire);
     }
 
 private:
     static constexpr int kSpins = 1000;
-    std::unique_ptr<std::atomic<int>[]> finished_;
+    std::unique_ptr<std::atomic<int>[]> done_;
 };
 
 }  // namespace pixmerge

@@ -266,9 +266,10 @@ TEST(TfcBitmapFilters, FollowTheRulesOnEveryShape) {
         }
 }
 
-// Every size is large enough for the work to be shared among threads where it is: Sharpen's
-// rows then go in pieces, which these shapes cut differently (narrower than a piece, one
-// column, one row, many pieces and few rows, a narrow last piece; odd widths with padding).
+// Every size is large enough for the work to be shared among threads where it is (Sharpen's
+// rows in chains that threads wait on where a chain is cut between them): many rows, one
+// column, one row, few long rows, thin and odd pictures with row padding; random bytes, so that
+// a row read before it is done shows.
 TEST(TfcBitmapFilters, SeveralThreadsGiveTheOneThreadBytes) {
     const std::pair<int, int> sizes[] = {{301, 300}, {90, 1000}, {1, 70000},
                                          {90000, 1}, {4001, 23}, {1001, 90}};
