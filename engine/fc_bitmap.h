@@ -141,7 +141,7 @@ public:
     virtual void Wave(long double xDiv, long double yDiv, long double ratio, bool wrap);
     virtual void Rotate(TPoint center, long double angle);
     // This buffer becomes the source (its size) rotated as Rotate would; Rotate itself when source is this.
-    void RotateFrom(const TfcBitmap& source, TPoint center, long double angle);
+    virtual void RotateFrom(const TfcBitmap& source, TPoint center, long double angle);
 
     // Blends source in with weight amount (fc_blend.cpp). A source of another size is stretched
     // through its own Draw when stretch is true, else EInvalidOperation.

@@ -169,8 +169,11 @@ void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
     const bool fromCheckpoint = checkpointStep_ > 0 && changed >= checkpointStep_;
     // The run keeps the input of the step that changed, where the steps before it did something: a
     // knob turned again starts there. Kept, it costs a copy once. Nothing changed: what is kept stays.
+    // With the rotation on, its input is kept instead: the rotation then reads it from the kept buffer
+    // and needs neither a temporary picture nor a copy, and every knob's run ends without one.
     int keepAt = changed < kStepCount && AnyEnabled(settings, 1, changed) ? changed : 0;
     if (changed == kStepCount) keepAt = checkpointStep_;
+    if (Enabled(settings, kRotateStep)) keepAt = kRotateStep;
     const int start = fromCheckpoint ? checkpointStep_ : kSourceStep;
 
     // Until the run has ended, the last settings are not known: after a failing step the next run
@@ -180,7 +183,7 @@ void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
         RotateFromCheckpoint(settings, target);
     } else {
         if (fromCheckpoint) target.Assign(&checkpoint_);
-        if (keepAt != checkpointStep_) {
+        if (!fromCheckpoint || keepAt != checkpointStep_) {
             checkpointStep_ = 0;
             if (keepAt == 0) checkpoint_.Clear();
         }

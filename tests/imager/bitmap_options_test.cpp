@@ -91,6 +91,10 @@ public:
     void Rotate(TPoint c, long double a) override {
         Call(Text("Rotate", c.X, c.Y, a), [&] { TfcBitmap::Rotate(c, a); });
     }
+    // The pipeline rotates out of the image it keeps: the same step.
+    void RotateFrom(const TfcBitmap& source, TPoint c, long double a) override {
+        Call(Text("Rotate", c.X, c.Y, a), [&] { TfcBitmap::RotateFrom(source, c, a); });
+    }
 
 private:
     template <typename... T>

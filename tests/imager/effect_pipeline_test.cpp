@@ -200,8 +200,9 @@ TEST_P(KnobSequenceTest, EveryRunHasTheBytesOfARunFromTheSource) {
 INSTANTIATE_TEST_SUITE_P(Table, KnobSequenceTest, testing::ValuesIn(kSequences),
                          [](const auto& info) { return info.param.name; });
 
-TEST(EffectPipelineTest, KeepsTheInputOfTheKnobTurnedOnlyWhereStepsRanBeforeIt) {
+TEST(EffectPipelineTest, KeepsTheInputOfTheKnobTurnedOrOfTheRotation) {
     TEffectSettings settings = Typical();
+    settings.rotationAngle = 0;
     TEffectPipeline pipeline;
     TfcBitmap target;
     pipeline.Run(settings, target);
@@ -209,13 +210,16 @@ TEST(EffectPipelineTest, KeepsTheInputOfTheKnobTurnedOnlyWhereStepsRanBeforeIt) 
     settings.contrast = 51;
     pipeline.Run(settings, target);
     EXPECT_EQ(pipeline.CheckpointStep(), 11);
-    settings.rotationAngle = 31;
-    pipeline.Run(settings, target);
-    EXPECT_EQ(pipeline.CheckpointStep(), 16);
     // Nothing runs before the blend: the source itself is its input.
     settings.blendAmount = 1;
     pipeline.Run(settings, target);
     EXPECT_EQ(pipeline.CheckpointStep(), 0);
+    settings.rotationAngle = 31;
+    pipeline.Run(settings, target);
+    EXPECT_EQ(pipeline.CheckpointStep(), 16);
+    settings.contrast = 52;
+    pipeline.Run(settings, target);
+    EXPECT_EQ(pipeline.CheckpointStep(), 16);
 }
 
 // A worker whose results are collected on this thread when the test says so.
