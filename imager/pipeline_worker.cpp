@@ -9,7 +9,7 @@ TPipelineWorker::TPipelineWorker(TfcBitmapOptions& options, std::function<void()
     : options_(options),
       requested_(std::move(requested)),
       resultReady_(std::move(resultReady)),
-      thread_([this](std::stop_token stop) { Work(stop); }) {}
+      thread_([this](const std::stop_token& stop) { Work(stop); }) {}
 
 TPipelineWorker::~TPipelineWorker() {
     thread_.request_stop();
@@ -70,7 +70,7 @@ bool TPipelineWorker::Busy() {
     return pending_ || running_ || ready_;
 }
 
-void TPipelineWorker::Work(std::stop_token stop) {
+void TPipelineWorker::Work(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     while (changed_.wait(lock, stop, [this] { return pending_ && started_ && !ready_; })) {
         const TEffectSettings settings = std::move(*pending_);

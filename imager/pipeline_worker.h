@@ -47,7 +47,7 @@ public:
     bool Busy();
 
 private:
-    void Work(std::stop_token stop);
+    void Work(const std::stop_token& stop);
 
     TfcBitmapOptions& options_;
     std::function<void()> requested_;
