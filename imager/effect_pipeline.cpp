@@ -137,14 +137,6 @@ void TTargetProperties::ApplyTo(TfcBitmap& bitmap) const {
     bitmap.SetPixelFormat(pixelFormat);
 }
 
-void TEffectPipeline::Forget() {
-    hasLast_ = false;
-    checkpoint_.Clear();
-    checkpointStep_ = 0;
-    stretchedOverlay_.Clear();
-    stretchedFrom_.reset();
-}
-
 TfcBitmap& TEffectPipeline::OverlayAtTargetSize(const TEffectSettings& s) {
     TfcBitmap& overlay = *s.overlay;
     if (overlay.Width() == s.width && overlay.Height() == s.height) {

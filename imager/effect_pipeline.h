@@ -75,8 +75,6 @@ class TEffectPipeline {
 public:
     // Makes target the settings' result; the target takes the settings' size.
     void Run(const TEffectSettings& settings, TfcBitmap& target);
-    // Drops the kept image: the next run starts from the source.
-    void Forget();
 
     // The step the kept image is the input of, or 0 when there is none (for tests and benchmarks).
     int CheckpointStep() const { return checkpointStep_; }
