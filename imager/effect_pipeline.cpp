@@ -6,32 +6,47 @@ namespace pixmerge {
 
 namespace {
 
-// Step 0 brings the source into the target; steps 1 to 16 are the effects in their order.
-constexpr int kSourceStep = 0;
-constexpr int kBlendStep = 3;
-constexpr int kRotateStep = 16;
-constexpr int kSpongeStep = 6;
-constexpr int kStepCount = 17;
+// The steps in their order: the source brought into the target, then the effects.
+enum TStep : int {
+    kSourceStep,
+    kGrayScaleStep,
+    kLightnessStep,
+    kBlendStep,
+    kColorizeStep,
+    kTintStep,
+    kSpongeStep,
+    kSaturationStep,
+    kBlurStep,
+    kEmbossStep,
+    kInvertStep,
+    kContrastStep,
+    kSharpenStep,
+    kHorizontalFlipStep,
+    kVerticalFlipStep,
+    kWaveStep,
+    kRotateStep,
+    kStepCount
+};
 
 bool Enabled(const TEffectSettings& s, int step) {
     switch (step) {
-        case 0: return true;
-        case 1: return s.grayScale;
-        case 2: return s.lightness != 0;
-        case 3: return s.blendAmount != 0 && s.overlay && !s.overlay->Empty();
-        case 4: return s.colorize;
-        case 5: return s.tint;
-        case 6: return s.sponge != 0;
-        case 7: return s.saturation != -1;
-        case 8: return s.gaussianBlur != 0;
-        case 9: return s.embossed;
-        case 10: return s.inverted;
-        case 11: return s.contrast != 0;
-        case 12: return s.sharpen != 0;
-        case 13: return s.horizontallyFlipped;
-        case 14: return s.verticallyFlipped;
-        case 15: return s.waveRatio != 0 && s.waveXDiv != 0 && s.waveYDiv != 0;
-        case 16: return s.rotationAngle != 0;
+        case kSourceStep: return true;
+        case kGrayScaleStep: return s.grayScale;
+        case kLightnessStep: return s.lightness != 0;
+        case kBlendStep: return s.blendAmount != 0 && s.overlay && !s.overlay->Empty();
+        case kColorizeStep: return s.colorize;
+        case kTintStep: return s.tint;
+        case kSpongeStep: return s.sponge != 0;
+        case kSaturationStep: return s.saturation != -1;
+        case kBlurStep: return s.gaussianBlur != 0;
+        case kEmbossStep: return s.embossed;
+        case kInvertStep: return s.inverted;
+        case kContrastStep: return s.contrast != 0;
+        case kSharpenStep: return s.sharpen != 0;
+        case kHorizontalFlipStep: return s.horizontallyFlipped;
+        case kVerticalFlipStep: return s.verticallyFlipped;
+        case kWaveStep: return s.waveRatio != 0 && s.waveXDiv != 0 && s.waveYDiv != 0;
+        case kRotateStep: return s.rotationAngle != 0;
         default: return false;
     }
 }
@@ -39,24 +54,24 @@ bool Enabled(const TEffectSettings& s, int step) {
 // Whether an enabled step does the same in both runs, given the same input.
 bool SameParameters(const TEffectSettings& a, const TEffectSettings& b, int step) {
     switch (step) {
-        case 0:
+        case kSourceStep:
             return a.source == b.source && a.sourceVersion == b.sourceVersion && a.width == b.width &&
                    a.height == b.height && a.target == b.target && a.tileMode == b.tileMode &&
                    a.smoothStretching == b.smoothStretching;
-        case 2: return a.lightness == b.lightness;
-        case 3: return a.blendAmount == b.blendAmount && a.overlay == b.overlay;
-        case 4: return a.colorRGB == b.colorRGB;
-        case 5: return a.tintRGB == b.tintRGB;
+        case kLightnessStep: return a.lightness == b.lightness;
+        case kBlendStep: return a.blendAmount == b.blendAmount && a.overlay == b.overlay;
+        case kColorizeStep: return a.colorRGB == b.colorRGB;
+        case kTintStep: return a.tintRGB == b.tintRGB;
         // Sponge draws from the program's random sequence, which moves on with every run: never the same.
-        case 6: return false;
-        case 7: return a.saturation == b.saturation;
-        case 8: return a.gaussianBlur == b.gaussianBlur;
-        case 11: return a.contrast == b.contrast;
-        case 12: return a.sharpen == b.sharpen;
-        case 15:
+        case kSpongeStep: return false;
+        case kSaturationStep: return a.saturation == b.saturation;
+        case kBlurStep: return a.gaussianBlur == b.gaussianBlur;
+        case kContrastStep: return a.contrast == b.contrast;
+        case kSharpenStep: return a.sharpen == b.sharpen;
+        case kWaveStep:
             return a.waveXDiv == b.waveXDiv && a.waveYDiv == b.waveYDiv && a.waveRatio == b.waveRatio &&
                    a.waveWrap == b.waveWrap;
-        case 16:
+        case kRotateStep:
             return a.rotationCenterX == b.rotationCenterX && a.rotationCenterY == b.rotationCenterY &&
                    a.rotationAngle == b.rotationAngle;
         default: return true;  // steps without parameters
@@ -102,22 +117,26 @@ void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
 // Every step but the blend, which the pipeline runs with its stretched overlay.
 void ApplyStep(const TEffectSettings& s, int step, TfcBitmap& target) {
     switch (step) {
-        case 0: BringSourceIntoTarget(s, target); break;
-        case 1: target.GrayScale(); break;
-        case 2: target.Lightness(s.lightness); break;
-        case 4: target.Colorize(RedOf(s.colorRGB), GreenOf(s.colorRGB), BlueOf(s.colorRGB)); break;
-        case 5: target.Tint(RedOf(s.tintRGB) / 2, GreenOf(s.tintRGB) / 2, BlueOf(s.tintRGB) / 2); break;
-        case 6: target.Sponge(s.sponge); break;
-        case 7: target.Saturation(s.saturation); break;
-        case 8: target.GaussianBlur(s.gaussianBlur); break;
-        case 9: target.Emboss(); break;
-        case 10: target.Invert(); break;
-        case 11: target.Contrast(s.contrast); break;
-        case 12: target.Sharpen(s.sharpen); break;
-        case 13: target.Flip(true); break;
-        case 14: target.Flip(false); break;
-        case 15: target.Wave(s.waveXDiv, s.waveYDiv, s.waveRatio, s.waveWrap); break;
-        case 16: target.Rotate({s.rotationCenterX, s.rotationCenterY}, s.rotationAngle); break;
+        case kSourceStep: BringSourceIntoTarget(s, target); break;
+        case kGrayScaleStep: target.GrayScale(); break;
+        case kLightnessStep: target.Lightness(s.lightness); break;
+        case kColorizeStep:
+            target.Colorize(RedOf(s.colorRGB), GreenOf(s.colorRGB), BlueOf(s.colorRGB));
+            break;
+        case kTintStep:
+            target.Tint(RedOf(s.tintRGB) / 2, GreenOf(s.tintRGB) / 2, BlueOf(s.tintRGB) / 2);
+            break;
+        case kSpongeStep: target.Sponge(s.sponge); break;
+        case kSaturationStep: target.Saturation(s.saturation); break;
+        case kBlurStep: target.GaussianBlur(s.gaussianBlur); break;
+        case kEmbossStep: target.Emboss(); break;
+        case kInvertStep: target.Invert(); break;
+        case kContrastStep: target.Contrast(s.contrast); break;
+        case kSharpenStep: target.Sharpen(s.sharpen); break;
+        case kHorizontalFlipStep: target.Flip(true); break;
+        case kVerticalFlipStep: target.Flip(false); break;
+        case kWaveStep: target.Wave(s.waveXDiv, s.waveYDiv, s.waveRatio, s.waveWrap); break;
+        case kRotateStep: target.Rotate({s.rotationCenterX, s.rotationCenterY}, s.rotationAngle); break;
         default: break;
     }
 }
@@ -157,7 +176,7 @@ TfcBitmap& TEffectPipeline::OverlayAtTargetSize(const TEffectSettings& s) {
 
 void TEffectPipeline::Run(const TEffectSettings& settings, TfcBitmap& target) {
     int changed = hasLast_ ? FirstChangedStep(last_, settings) : kSourceStep;
-    if (Enabled(settings, kSpongeStep)) changed = std::min(changed, kSpongeStep);
+    if (Enabled(settings, kSpongeStep)) changed = std::min<int>(changed, kSpongeStep);
     const bool fromCheckpoint = checkpointStep_ > 0 && changed >= checkpointStep_;
     // The run keeps the input of the step that changed, where the steps before it did something: a
     // knob turned again starts there. Kept, it costs a copy once. Nothing changed: what is kept stays.

@@ -205,21 +205,21 @@ TEST(EffectPipelineTest, KeepsTheInputOfTheKnobTurnedOrOfTheRotation) {
     settings.rotationAngle = 0;
     TEffectPipeline pipeline;
     TfcBitmap target;
-    pipeline.Run(settings, target);
-    EXPECT_EQ(pipeline.CheckpointStep(), 0);  // a first run keeps nothing
-    settings.contrast = 51;
-    pipeline.Run(settings, target);
-    EXPECT_EQ(pipeline.CheckpointStep(), 11);
-    // Nothing runs before the blend: the source itself is its input.
-    settings.blendAmount = 1;
-    pipeline.Run(settings, target);
-    EXPECT_EQ(pipeline.CheckpointStep(), 0);
-    settings.rotationAngle = 31;
-    pipeline.Run(settings, target);
-    EXPECT_EQ(pipeline.CheckpointStep(), 16);
-    settings.contrast = 52;
-    pipeline.Run(settings, target);
-    EXPECT_EQ(pipeline.CheckpointStep(), 16);
+    const struct {
+        TChange change;
+        int kept;
+    } runs[] = {
+        {[](TEffectSettings&) {}, 0},  // a first run keeps nothing
+        {Contrast(51), 11},
+        {Blend(1), 0},  // nothing runs before the blend: the source itself is its input
+        {Rotation(31), 16},
+        {Contrast(52), 16},
+    };
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        runs[i].change(settings);
+        pipeline.Run(settings, target);
+        EXPECT_EQ(pipeline.CheckpointStep(), runs[i].kept) << "run " << i;
+    }
 }
 
 // A worker whose results are collected on this thread when the test says so.
@@ -229,7 +229,8 @@ struct WorkerFixture {
     std::promise<void> firstResult;
     bool signalled = false;
     int changes = 0;
-    TPipelineWorker worker{options, [] {},
+    int told = 0;  // requests the host was told of
+    TPipelineWorker worker{options, [this] { ++told; },
                            [this] {
                                if (!std::exchange(signalled, true)) firstResult.set_value();
                            }};
@@ -261,24 +262,18 @@ TEST(PipelineWorkerTest, TheLastRequestIsWhatTheTargetEndsWith) {
 }
 
 TEST(PipelineWorkerTest, RequestsBeforeTheStartMakeOneRunAndTellTheHostOnce) {
-    TfcBitmapOptions options{nullptr};
-    TfcBitmap target;
-    target.SetSize(61, 47);
-    options.SetTargetBitmap(&target);
-    int changes = 0, told = 0;
-    options.OnChange = [&](TfcBitmapOptions*) { ++changes; };
-    TPipelineWorker worker{options, [&] { ++told; }, [] {}};
+    WorkerFixture f;
     TEffectSettings settings = Typical();
     settings.blendAmount = 0;
-    worker.Request(settings);
+    f.worker.Request(settings);
     settings.blendAmount = 128;
-    worker.Request(settings);
-    EXPECT_EQ(told, 1);
-    worker.Finish();
-    EXPECT_EQ(changes, 1);
+    f.worker.Request(settings);
+    EXPECT_EQ(f.told, 1);
+    f.worker.Finish();
+    EXPECT_EQ(f.changes, 1);
     TfcBitmap full;
     FullRun(settings, full);
-    EXPECT_TRUE(SameBytes(target, full));
+    EXPECT_TRUE(SameBytes(f.target, full));
 }
 
 TEST(PipelineWorkerTest, AResultWaitsForCollectAndRaisesTheChangeThere) {
