@@ -202,8 +202,8 @@ PIXMERGE_VECTOR_CLONES bool RotateRowDoubles(const double* columnCos, const doub
 // Copies the source pixels at the offsets to out; offset 0 is the top-left pixel, which is also
 // the fill colour. Pixels go as 4 bytes, the 4th overwritten by the next pixel, except the row's
 // last (rowEnd) and where the source has no byte after the pixel.
-void GatherPixels(const std::uint8_t* source, std::uint32_t lastWide, const std::uint32_t* offsets, int count,
-                  bool rowEnd, std::uint8_t* __restrict out) {
+void GatherPixelsScalar(const std::uint8_t* source, std::uint32_t lastWide, const std::uint32_t* offsets,
+                        int count, bool rowEnd, std::uint8_t* __restrict out) {
     const int wide = rowEnd ? count - 1 : count;
     for (int x = 0; x < wide; ++x) {
         std::uint32_t pixel;
@@ -215,6 +215,45 @@ void GatherPixels(const std::uint8_t* source, std::uint32_t lastWide, const std:
     }
     for (int x = wide; x < count; ++x)
         std::memcpy(out + 3 * x, source + offsets[x], 3);
+}
+
+#if defined(__x86_64__)
+// The same with a vector gather of 16 pixels at a time, packed from 4 bytes to 3 by a byte
+// permute and stored as exactly 48 bytes, so that no byte past the row is written. Pixels whose
+// 4-byte read would leave the source are copied one by one.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void GatherPixelsAvx512(const std::uint8_t* source,
+                                                                               std::uint32_t lastWide,
+                                                                               const std::uint32_t* offsets,
+                                                                               int count,
+                                                                               std::uint8_t* __restrict out) {
+    const __m512i pack =
+        _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61, 60, 58, 57, 56, 54, 53, 52,
+                        50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26, 25, 24,
+                        22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    const __m512i limit = _mm512_set1_epi32(int(lastWide));
+    constexpr __mmask64 k48Bytes = (__mmask64(1) << 48) - 1;
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512i at = _mm512_loadu_si512(offsets + x);
+        const __mmask16 wide = _mm512_cmplt_epu32_mask(at, limit);
+        const __m512i pixels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), wide, at, source, 1);
+        _mm512_mask_storeu_epi8(out + 3 * x, k48Bytes, _mm512_maskz_permutexvar_epi8(k48Bytes, pack, pixels));
+        if (wide != 0xFFFF)
+            for (int k = 0; k < 16; ++k)
+                if (!((wide >> k) & 1)) std::memcpy(out + 3 * (x + k), source + offsets[x + k], 3);
+    }
+    for (; x < count; ++x)
+        std::memcpy(out + 3 * x, source + offsets[x], 3);
+}
+#endif
+
+void GatherPixels(const std::uint8_t* source, std::uint32_t lastWide, const std::uint32_t* offsets, int count,
+                  bool rowEnd, std::uint8_t* __restrict out) {
+#if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    if (avx512) return GatherPixelsAvx512(source, lastWide, offsets, count, out);
+#endif
+    GatherPixelsScalar(source, lastWide, offsets, count, rowEnd, out);
 }
 
 RotateTables MakeRotateTables(int width, int height, int bytesPerRow, TPoint center, long double angle) {

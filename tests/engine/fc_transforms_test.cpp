@@ -283,8 +283,9 @@ TEST(TfcBitmapRotateCorners, EighthTurnFillsTheCornersOnlyOfLargeEnoughPictures)
 TEST(TfcBitmapRotateOracle, AgreesOnVariedPicturesCentresAndAngles) {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> anyAngle(-720, 720);
-    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 6}, {6, 1}, {2, 2},  {3, 3},
-                                                    {4, 3}, {5, 7}, {8, 6}, {17, 11}};
+    // 32 x 8 and 37 x 5 fill whole groups of 16 pixels, without and with row padding.
+    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 6}, {6, 1},   {2, 2},  {3, 3}, {4, 3},
+                                                    {5, 7}, {8, 6}, {17, 11}, {32, 8}, {37, 5}};
     std::vector<long double> angles = {0,   0.5L, 1,   30,  45,       60,    90,    135,
                                        180, 225,  270, -45, 359.999L, 1e-3L, 1e-7L, 720};
     for (int i = 0; i < 10; ++i)
