@@ -116,6 +116,8 @@ public:
     // ---- Pixel operations --------------------------------------------------
     // In place, on the whole picture, without change notification. Integer
     // arithmetic is exact: "div" truncates toward zero, floors are floors.
+    // The colour adjustments and AlphaBlend are pixel-local: within ForEachRowStrip
+    // (row_strips.h) they touch only the strip's rows.
 
     // Colour adjustments (fc_color.cpp): each channel from its own value, through a table.
     virtual void GrayScale();

@@ -7,9 +7,9 @@
 #include "fc_bitmap.h"
 
 #include "errors.h"
-#include "parallel.h"
 #include "pixel_memory.h"
 #include "pixel_runs.h"
+#include "row_strips.h"
 
 #include <cstdint>
 
@@ -82,7 +82,7 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
     const runs::Pattern<std::uint8_t> keyPattern = runs::ChannelPattern(key.Blue, key.Green, key.Red);
     const std::size_t rowBytes = 3 * std::size_t(width_);
     const auto half = std::int16_t(128 * amount);
-    ForEachRowBand(0, height_, imageSize_, [&](int first, int last) {
+    ForEachPixelRowBand(height_, imageSize_, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             std::uint8_t* t = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
             const auto* s = reinterpret_cast<const std::uint8_t*>(overlay->ScanLine(y));

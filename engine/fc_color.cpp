@@ -7,8 +7,8 @@
 
 #include "fc_bitmap.h"
 
-#include "parallel.h"
 #include "pixel_runs.h"
+#include "row_strips.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,11 +27,11 @@ std::int64_t ClampAmount(std::int64_t amount, std::int64_t limit) {
     return std::clamp<std::int64_t>(amount, -limit, limit);
 }
 
-// Calls kernel(row, bytes of its pixels) for every row, rows split across cores.
+// Calls kernel(row, bytes of its pixels) for every row, or every row of the open strip.
 template <typename Kernel>
 void ForEachRow(TfcBitmap& bitmap, Kernel kernel) {
     const std::size_t rowBytes = 3 * std::size_t(bitmap.Width());
-    ForEachRowBand(0, bitmap.Height(), bitmap.ImageSize(), [&](int first, int last) {
+    ForEachPixelRowBand(bitmap.Height(), bitmap.ImageSize(), [&](int first, int last) {
         for (int y = first; y < last; ++y)
             kernel(reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(y)), rowBytes);
     });

@@ -1,5 +1,7 @@
 #include "effect_pipeline.h"
 
+#include "engine/row_strips.h"
+
 #include <algorithm>
 
 namespace pixmerge {
@@ -85,6 +87,21 @@ int FirstChangedStep(const TEffectSettings& a, const TEffectSettings& b) {
         if (on != Enabled(b, step) || (on && !SameParameters(a, b, step))) return step;
     }
     return kStepCount;
+}
+
+// Steps whose every pixel depends on nothing but itself: consecutive ones run strip by strip.
+bool PixelLocal(int step) {
+    switch (step) {
+        case kGrayScaleStep:
+        case kLightnessStep:
+        case kBlendStep:
+        case kColorizeStep:
+        case kTintStep:
+        case kSaturationStep:
+        case kInvertStep:
+        case kContrastStep: return true;
+        default: return false;
+    }
 }
 
 bool AnyEnabled(const TEffectSettings& s, int first, int last) {
@@ -219,10 +236,30 @@ void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int k
             checkpointStep_ = keepAt;
         }
         if (!Enabled(settings, step)) continue;
-        if (step == kBlendStep)
-            target.AlphaBlend(OverlayAtTargetSize(settings), settings.blendAmount, true);
-        else
+        if (!PixelLocal(step)) {
             ApplyStep(settings, step, target);
+            continue;
+        }
+        // The pixel-local steps up to the next other step or the step whose input is kept.
+        int last = step;
+        for (int next = step + 1; next < kStepCount && next != keepAt; ++next) {
+            if (!Enabled(settings, next)) continue;
+            if (!PixelLocal(next)) break;
+            last = next;
+        }
+        const bool blends = step <= kBlendStep && kBlendStep <= last && Enabled(settings, kBlendStep);
+        TfcBitmap* overlay = blends ? &OverlayAtTargetSize(settings) : nullptr;
+        const int first = step;
+        ForEachRowStrip(target.Height(), target.BytesPerRow(), [&] {
+            for (int local = first; local <= last; ++local) {
+                if (!Enabled(settings, local)) continue;
+                if (local == kBlendStep)
+                    target.AlphaBlend(*overlay, settings.blendAmount, true);
+                else
+                    ApplyStep(settings, local, target);
+            }
+        });
+        step = last;
     }
 }
 

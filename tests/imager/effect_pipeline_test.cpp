@@ -170,6 +170,32 @@ const KnobSequence kSequences[] = {
       },
       Contrast(1), [](TEffectSettings& s) { s.tileMode = true; }, Contrast(2),
       [](TEffectSettings& s) { s.target.transparentColor = clWhite; }, Rotation(5)}},
+    // Big enough for the pixel-local steps to go strip by strip (three strips), with a blur
+    // between them and keyed colours.
+    {"ABigPictureGoesStripByStrip",
+     {[](TEffectSettings& s) {
+          s.source = Noise(400, 450, 5);
+          s.overlay = Noise(400, 450, 6);
+          s.width = 400;
+          s.height = 450;
+      },
+      Contrast(60), Blend(90),
+      [](TEffectSettings& s) {
+          s.grayScale = true;
+          s.lightness = 20;
+          s.colorize = true;
+          s.colorRGB = 0x2090F0;
+          s.tint = true;
+          s.tintRGB = 0x408020;
+          s.inverted = true;
+      },
+      Saturation(700), [](TEffectSettings& s) { s.gaussianBlur = 1; },
+      [](TEffectSettings& s) {
+          s.overlay->SetTransparent(true);
+          s.target.transparentColor = clWhite;
+          ++s.sourceVersion;
+      },
+      Contrast(-40)}},
 };
 
 class KnobSequenceTest : public testing::TestWithParam<KnobSequence> {};
