@@ -6,6 +6,7 @@
 #include "bmp_file.h"
 #include "errors.h"
 #include "parallel.h"
+#include "row_strips.h"
 
 #include <algorithm>
 #include <cstring>
@@ -319,17 +320,44 @@ void TfcBitmap::AssignTo(TPersistent& dest) const {
     }
     {
         FlagScope assigning(target->assigning_);
-        target->respectPalette_ = respectPalette_;
-        // SetSize, whose white is overwritten at once by the copy (padding included).
-        target->AllocatePicture(width_, height_);
+        target->TakeLayoutOf(*this);
         if (!target->Empty()) std::memcpy(target->bits_, bits_, std::size_t(imageSize_));
-        target->SetTransparent(Transparent());
-        target->smoothStretching_ = smoothStretching_;
-        target->transparentColor_ = transparentColor_;
-        target->pixelFormat_ = pixelFormat_;
-        target->colorTable_ = colorTable_;
     }
     target->Changed(target);
+}
+
+void TfcBitmap::TakeLayoutOf(const TfcBitmap& source) {
+    respectPalette_ = source.respectPalette_;
+    // SetSize, whose white the copy overwrites (padding included).
+    AllocatePicture(source.width_, source.height_);
+    SetTransparent(source.Transparent());
+    smoothStretching_ = source.smoothStretching_;
+    transparentColor_ = source.transparentColor_;
+    pixelFormat_ = source.pixelFormat_;
+    colorTable_ = source.colorTable_;
+}
+
+void TfcBitmap::AssignLayout(const TfcBitmap& source) {
+    if (&source == this) return;
+    if (source.Empty()) {
+        Clear();
+    } else {
+        FlagScope assigning(assigning_);
+        TakeLayoutOf(source);
+    }
+    Changed(this);
+}
+
+void TfcBitmap::CopyPixelsFrom(const TfcBitmap& source) {
+    if (&source == this) return;
+    if (source.width_ != width_ || source.height_ != height_)
+        throw EInvalidOperation("Only a picture of the same size can be copied in.");
+    const std::size_t rowBytes = std::size_t(bytesPerRow_);
+    ForEachPixelRowBand(height_, imageSize_, [&](int first, int last) {
+        std::memcpy(bits_ + std::ptrdiff_t(first) * bytesPerRow_,
+                    source.bits_ + std::ptrdiff_t(first) * bytesPerRow_,
+                    rowBytes * std::size_t(last - first));
+    });
 }
 
 }  // namespace pixmerge

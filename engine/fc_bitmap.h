@@ -100,6 +100,12 @@ public:
     // Exchanges pictures with another buffer, without copying a pixel: the pixels, the size and the
     // properties an assignment carries (transparency, key colour, smooth stretching, format, colours).
     void SwapPicture(TfcBitmap& other);
+    // Assign of another buffer in two halves, so that the copy can go strip by strip with the
+    // pixel-local operations after it (row_strips.h). AssignLayout takes the source's size and the
+    // properties an assignment carries, leaves the pixels undefined and notifies; CopyPixelsFrom
+    // then copies the pixels (in a strip, its rows) of a source of this size.
+    void AssignLayout(const TfcBitmap& source);
+    void CopyPixelsFrom(const TfcBitmap& source);
     virtual void RestoreFromMemory();
     bool HasMemoryImage() const { return memoryImage_ && memoryImageSize_ > 0; }
 
@@ -179,6 +185,8 @@ protected:
     void AssignTo(TPersistent& dest) const override;
 
 private:
+    // What an assignment from source makes of this buffer but the pixels, left undefined; not notified.
+    void TakeLayoutOf(const TfcBitmap& source);
     // The first steps of SetSize: a picture of that size with undefined pixels, notified.
     void AllocatePicture(int width, int height);
     // Clear, then take the memory as the pixels of a picture of that size loaded from a

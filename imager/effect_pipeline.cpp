@@ -131,6 +131,13 @@ void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
     target.Canvas().StretchDraw(Rect(0, 0, s.width, s.height), stretched);
 }
 
+// The source when it is a buffer of the target's size: its copy can go strip by strip with the steps
+// after it. Null otherwise.
+const TfcBitmap* SameSizeBufferSource(const TEffectSettings& s) {
+    const auto* buffer = dynamic_cast<const TfcBitmap*>(s.source.get());
+    return buffer && s.width == buffer->Width() && s.height == buffer->Height() ? buffer : nullptr;
+}
+
 // Every step but the blend, which the pipeline runs with its stretched overlay.
 void ApplyStep(const TEffectSettings& s, int step, TfcBitmap& target) {
     switch (step) {
@@ -236,11 +243,17 @@ void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int k
             checkpointStep_ = keepAt;
         }
         if (!Enabled(settings, step)) continue;
-        if (!PixelLocal(step)) {
+        const TfcBitmap* copied = step == kSourceStep ? SameSizeBufferSource(settings) : nullptr;
+        if (!PixelLocal(step) && !copied) {
             ApplyStep(settings, step, target);
             continue;
         }
-        // The pixel-local steps up to the next other step or the step whose input is kept.
+        if (copied) {
+            target.ChangeSize(settings.width, settings.height);
+            settings.target.ApplyTo(target);
+            target.AssignLayout(*copied);
+        }
+        // The copy and the pixel-local steps up to the next other step or the step whose input is kept.
         int last = step;
         for (int next = step + 1; next < kStepCount && next != keepAt; ++next) {
             if (!Enabled(settings, next)) continue;
@@ -253,7 +266,9 @@ void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int k
         ForEachRowStrip(target.Height(), target.BytesPerRow(), [&] {
             for (int local = first; local <= last; ++local) {
                 if (!Enabled(settings, local)) continue;
-                if (local == kBlendStep)
+                if (local == kSourceStep)
+                    target.CopyPixelsFrom(*copied);
+                else if (local == kBlendStep)
                     target.AlphaBlend(*overlay, settings.blendAmount, true);
                 else
                     ApplyStep(settings, local, target);

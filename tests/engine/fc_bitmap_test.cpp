@@ -316,7 +316,11 @@ TEST(TfcBitmapChangeLinks, SenderIsTheBufferThatChanged) {
 
 // ---- Assignment from other graphics ---------------------------------------------
 
-TEST(TfcBitmapAssign, BufferCopiesPixelsAndPropertiesWithOneNotification) {
+// Assign, or its two halves AssignLayout and CopyPixelsFrom, which must make the same buffer.
+class TfcBitmapAssignBuffer : public testing::TestWithParam<bool> {};
+
+TEST_P(TfcBitmapAssignBuffer, CopiesPixelsAndPropertiesWithOneNotification) {
+    const bool inTwoHalves = GetParam();
     TfcBitmap source;
     SetPicture(source, kPicture);
     source.SetTransparent(true);
@@ -334,7 +338,12 @@ TEST(TfcBitmapAssign, BufferCopiesPixelsAndPropertiesWithOneNotification) {
     dest.ColorTable()[7] = {1, 2, 3, 4};
     Notifications changes(dest);
 
-    dest.Assign(&source);
+    if (inTwoHalves) {
+        dest.AssignLayout(source);
+        dest.CopyPixelsFrom(source);
+    } else {
+        dest.Assign(&source);
+    }
 
     EXPECT_EQ(changes.links, 1);
     EXPECT_EQ(changes.events, 1);
@@ -350,6 +359,15 @@ TEST(TfcBitmapAssign, BufferCopiesPixelsAndPropertiesWithOneNotification) {
 
     // The copy has its own pixels.
     source.ScanLine(0)[0] = test::Px(0xFFFFFF);
+    EXPECT_EQ(Read(dest), kPicture);
+}
+INSTANTIATE_TEST_SUITE_P(AtOnceOrInTwoHalves, TfcBitmapAssignBuffer, testing::Bool());
+
+TEST(TfcBitmapCopyPixelsFrom, RefusesAnotherSizeAndKeepsThePixels) {
+    TfcBitmap source, dest;
+    SetPicture(source, Solid(4, 4, 0x102030));
+    SetPicture(dest, kPicture);
+    EXPECT_THROW(dest.CopyPixelsFrom(source), EInvalidOperation);
     EXPECT_EQ(Read(dest), kPicture);
 }
 
