@@ -10,7 +10,8 @@
 //    pixels d to the left (already new) and d to the right (still old); all
 //    but the left sample are summed first in a straight loop, then the left
 //    samples are chained in, block by block of d pixels, each block depending
-//    only on the one before;
+//    only on the one before (in a few runs side by side, each run but the first
+//    from a guessed start that is put right afterwards);
 //  - Sponge: the random draws do not depend on the pixels, so a block of them
 //    is drawn first, then the pixels are moved in order.
 // The first and last rows of Blur and Sharpen read their own row on both sides
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -106,30 +108,32 @@ inline std::uint8_t Sharpened(int part, int left) {
     return std::uint8_t(std::min(std::max(part - left, 0) >> 3, 255));
 }
 
-// aboveBelow := up + down, withRow := up + down + row, per byte.
-PIXMERGE_VECTOR_CLONES void SumColumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict down,
-                                       const std::uint8_t* __restrict row,
-                                       std::uint16_t* __restrict aboveBelow,
-                                       std::uint16_t* __restrict withRow, std::size_t bytes) {
+// Where a row's samples lie: up, down and row at the pixel's left sample (L), the pixel (x)
+// and its right sample (R), as pointers to the first pixel's.
+struct SharpenSamples {
+    const std::uint8_t *upL, *downL, *upX, *downX, *rowX, *upR, *downR, *rowR;
+};
+
+// 16 * centre minus seven of the eight samples, (L, C) left out, never below 0: the difference
+// of two unsigned values, so that it vectorises as a saturating subtract.
+PIXMERGE_VECTOR_CLONES void OldPart(SharpenSamples s, std::uint16_t* __restrict part, std::size_t bytes) {
     for (std::size_t e = 0; e < bytes; ++e) {
-        const int sum = up[e] + down[e];
-        aboveBelow[e] = std::uint16_t(sum);
-        withRow[e] = std::uint16_t(sum + row[e]);
+        const auto centre = std::uint16_t(16 * s.rowX[e]);
+        const auto others =
+            std::uint16_t(s.upL[e] + s.downL[e] + s.upX[e] + s.downX[e] + s.upR[e] + s.downR[e] + s.rowR[e]);
+        part[e] = std::uint16_t(centre > others ? centre - others : 0);
     }
 }
 
-// 16 * centre minus seven of the eight samples: (x, U), (x, D), (L, U), (L, D) from
-// aboveBelow at the pixel and reach pixels to the left, (R, U), (R, C), (R, D) from withRow
-// reach pixels to the right. The pointers are at the padded rows' left ends.
-PIXMERGE_VECTOR_CLONES void OldPart(const std::uint8_t* __restrict row,
-                                    const std::uint16_t* __restrict aboveBelow,
-                                    const std::uint16_t* __restrict withRow, std::uint16_t* __restrict part,
-                                    std::size_t reachBytes, std::size_t bytes) {
-    const std::uint16_t* left = aboveBelow;
-    const std::uint16_t* centre = aboveBelow + reachBytes;
-    const std::uint16_t* right = withRow + 2 * reachBytes;
-    for (std::size_t e = 0; e < bytes; ++e)
-        part[e] = std::uint16_t(std::max(16 * row[e] - centre[e] - left[e] - right[e], 0));
+// Copies pixels from to to of a line into out, pixels outside the line as its nearest edge pixel.
+void ClampedRun(const std::uint8_t* line, int width, int from, int to, std::uint8_t* out) {
+    for (; from < std::min(to, 0); ++from, out += 3)
+        std::memcpy(out, line, 3);
+    const int inside = std::max(std::min(to, width) - from, 0);
+    std::memcpy(out, line + 3 * std::ptrdiff_t(from), 3 * std::size_t(inside));
+    out += 3 * std::size_t(inside);
+    for (from += inside; from < to; ++from, out += 3)
+        std::memcpy(out, line + 3 * std::ptrdiff_t(width - 1), 3);
 }
 
 // A block of pixels whose left samples (L, C) lie in the block before it.
@@ -149,39 +153,99 @@ PIXMERGE_VECTOR_CLONES void SharpenBlocks(const std::uint16_t* part, std::uint8_
 
 // Short reaches: a block is too short for a vector loop, so the blocks are chained in up to
 // four registers of 8 channels, one block per step (saturating subtract, shift, cap: three
-// steps of latency). The pixels before from are done; part holds kChainLanes readable values
-// past the row's end.
+// steps of latency). To keep more than one step in flight, the blocks are cut into Segments
+// runs chained side by side; a run other than the first starts from a guess (0) instead of
+// the block before it, and is put right afterwards (FixGuessedRuns). The pixels before from
+// are done; part holds kChainLanes readable values past the row's end.
 constexpr std::size_t kChainLanes = 32;
 
+// Blocks a guessed run needs at least, so that the store past the run before it stays in it.
+constexpr std::size_t kMinRunBlocks = 32;
+
+// Walks on from each guessed run's start in order, the blocks before it now right, until the
+// last reachBytes values come out as the guess had them: from there the guess gave the same
+// values. The first stored bytes of a run may hold the run before's spill, so they never count.
+void FixGuessedRuns(const std::uint16_t* part, std::uint8_t* row, const std::size_t* starts, int runs,
+                    std::size_t spill, std::size_t reachBytes, std::size_t bytes) {
+    std::size_t e = starts[1];
+    for (int s = 1; s < runs; ++s) {
+        e = std::max(e, starts[s]);
+        const std::size_t clean = starts[s] + spill, end = s + 1 < runs ? starts[s + 1] : bytes;
+        for (std::size_t same = 0; e < end && same < reachBytes; ++e) {
+            const std::uint8_t value = Sharpened(part[e], row[e - reachBytes]);
+            same = value == row[e] && e >= clean ? same + 1 : 0;
+            row[e] = value;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// One block: the registers go from the block before to this one, whose values are stored at
+// out, with bytes past the block that the next block overwrites.
 template <int Registers>
+[[gnu::always_inline]] inline void ChainStep(__m128i (&done)[Registers], const std::uint16_t* part,
+                                             std::uint8_t* out) {
+    const __m128i top = _mm_set1_epi16(255);
+    for (int i = 0; i < Registers; ++i) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part + 8 * i));
+        done[i] = _mm_min_epi16(_mm_srli_epi16(_mm_subs_epu16(next, done[i]), 3), top);
+    }
+    for (int i = 0; i < Registers; i += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i),
+                         _mm_packus_epi16(done[i], done[i + 1 < Registers ? i + 1 : i]));
+}
+
+// One block of every run, k bytes past the run's start.
+template <int Registers, int... s>
+[[gnu::always_inline]] inline void ChainSteps(std::integer_sequence<int, s...>,
+                                              __m128i (&done)[sizeof...(s)][Registers],
+                                              const std::uint16_t* part, std::uint8_t* row,
+                                              const std::size_t* starts, std::size_t k) {
+    (ChainStep<Registers>(done[s], part + starts[s] + k, row + starts[s] + k), ...);
+}
+#endif
+
+template <int Registers, int Segments>
 void SharpenChain(const std::uint16_t* part, std::uint8_t* row, std::size_t from, std::size_t reachBytes,
                   std::size_t bytes) {
     std::size_t e = from;
 #if defined(__SSE2__)
     constexpr std::size_t lanes = 8 * Registers, stored = 16 * ((Registers + 1) / 2);
+    const std::size_t blocks = (bytes - from) / reachBytes;
+    const int runs = blocks >= Segments * kMinRunBlocks ? Segments : 1;
+    // The last run has more blocks than the others, so that its stores beside theirs stay in the row.
+    const std::size_t runBlocks = runs > 1 ? (blocks - stored / reachBytes - 1) / std::size_t(runs) : blocks;
+    std::size_t starts[Segments] = {};
+    for (int s = 0; s < runs; ++s)
+        starts[s] = from + std::size_t(s) * runBlocks * reachBytes;
     alignas(16) std::uint16_t before[lanes] = {};
     for (std::size_t i = 0; i < reachBytes; ++i)
         before[i] = row[from - reachBytes + i];
-    __m128i done[Registers];
-    for (int i = 0; i < Registers; ++i)
-        done[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(before + 8 * i));
-    const __m128i top = _mm_set1_epi16(255);
+    __m128i done[Segments][Registers];
+    for (int s = 0; s < Segments; ++s)
+        for (int i = 0; i < Registers; ++i)
+            done[s][i] = s == 0 ? _mm_load_si128(reinterpret_cast<const __m128i*>(before + 8 * i))
+                                : _mm_setzero_si128();
+    if (runs > 1) {
+        for (std::size_t k = 0; k < runBlocks * reachBytes; k += reachBytes)
+            ChainSteps(std::make_integer_sequence<int, Segments>(), done, part, row, starts, k);
+        for (int i = 0; i < Registers; ++i)
+            done[0][i] = done[runs - 1][i];
+        e = starts[runs - 1] + runBlocks * reachBytes;
+    }
+    // The last run goes on alone: the blocks it has over the others, or all of them.
     for (; e + reachBytes <= bytes; e += reachBytes) {
-        for (int i = 0; i < Registers; ++i) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part + e + 8 * i));
-            done[i] = _mm_min_epi16(_mm_srli_epi16(_mm_subs_epu16(next, done[i]), 3), top);
-        }
-        // Bytes past the block belong to the next one, which overwrites them.
         alignas(16) std::uint8_t spare[stored];
         std::uint8_t* out = e + stored <= bytes ? row + e : spare;
-        for (int i = 0; i < Registers; i += 2)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i),
-                             _mm_packus_epi16(done[i], done[i + 1 < Registers ? i + 1 : i]));
+        ChainStep<Registers>(done[0], part + e, out);
         if (out == spare) std::memcpy(row + e, spare, reachBytes);
     }
 #endif
     for (; e < bytes; ++e)
         row[e] = Sharpened(part[e], row[e - reachBytes]);
+#if defined(__SSE2__)
+    if (runs > 1) FixGuessedRuns(part, row, starts, runs, stored - reachBytes, reachBytes, bytes);
+#endif
 }
 
 // A row whose sample rows U and D are other rows.
@@ -190,43 +254,62 @@ public:
     SharpenRows(int width, int reach)
         : width_(width),
           reach_(reach),
-          aboveBelow_(3 * std::size_t(width + 2 * reach)),
-          withRow_(3 * std::size_t(width + 2 * reach)),
+          edges_(9 * std::size_t(std::min(reach, width) + 2 * reach)),
           part_(3 * std::size_t(width) + kChainLanes) {}
 
     void Row(const std::uint8_t* up, const std::uint8_t* down, std::uint8_t* row) {
         const std::size_t bytes = 3 * std::size_t(width_), reachBytes = 3 * std::size_t(reach_);
-        SumColumns(up, down, row, aboveBelow_.data() + reachBytes, withRow_.data() + reachBytes, bytes);
-        PadEdges(aboveBelow_.data(), width_, reach_);
-        PadEdges(withRow_.data(), width_, reach_);
-        OldPart(row, aboveBelow_.data(), withRow_.data(), part_.data(), reachBytes, bytes);
+        // The pixels whose samples all lie in the row at plain offsets, then those near the edges.
+        const int leftEnd = std::min(reach_, width_), rightStart = std::max(width_ - reach_, leftEnd);
+        const std::size_t from = 3 * std::size_t(leftEnd);
+        if (rightStart > leftEnd)
+            OldPart({up + from - reachBytes, down + from - reachBytes, up + from, down + from, row + from,
+                     up + from + reachBytes, down + from + reachBytes, row + from + reachBytes},
+                    part_.data() + from, 3 * std::size_t(rightStart - leftEnd));
+        EdgePart(up, down, row, 0, leftEnd);
+        EdgePart(up, down, row, rightStart, width_);
         const std::uint16_t* part = part_.data();
 
         // Pixel 0 is its own left sample, read before it changes; the pixels up to reach - 1
         // take pixel 0 as theirs, already new; the others the pixel reach to their left.
         for (int c = 0; c < 3; ++c)
             row[c] = Sharpened(part[c], row[c]);
-        const int nearLeft = std::min(reach_, width_);
-        for (int x = 1; x < nearLeft; ++x)
+        for (int x = 1; x < leftEnd; ++x)
             for (int c = 0; c < 3; ++c)
                 row[3 * x + c] = Sharpened(part[3 * x + c], row[c]);
         if (reach_ >= width_) return;
         if (reachBytes <= 8)
-            SharpenChain<1>(part, row, reachBytes, reachBytes, bytes);
+            SharpenChain<1, 4>(part, row, reachBytes, reachBytes, bytes);
         else if (reachBytes <= 16)
-            SharpenChain<2>(part, row, reachBytes, reachBytes, bytes);
+            SharpenChain<2, 2>(part, row, reachBytes, reachBytes, bytes);
         else if (reachBytes <= 24)
-            SharpenChain<3>(part, row, reachBytes, reachBytes, bytes);
+            SharpenChain<3, 2>(part, row, reachBytes, reachBytes, bytes);
         else if (reachBytes <= 32)
-            SharpenChain<4>(part, row, reachBytes, reachBytes, bytes);
+            SharpenChain<4, 2>(part, row, reachBytes, reachBytes, bytes);
         else
             SharpenBlocks(part, row, reachBytes, reachBytes, bytes);
     }
 
 private:
+    // Pixels from to to, whose samples may lie past an edge: their samples are copied
+    // with the edges padded first.
+    void EdgePart(const std::uint8_t* up, const std::uint8_t* down, const std::uint8_t* row, int from,
+                  int to) {
+        if (from >= to) return;
+        const std::size_t run = 3 * std::size_t(to - from + 2 * reach_), reachBytes = 3 * std::size_t(reach_);
+        std::uint8_t* padded[3] = {edges_.data(), edges_.data() + run, edges_.data() + 2 * run};
+        const std::uint8_t* lines[3] = {up, down, row};
+        for (int i = 0; i < 3; ++i)
+            ClampedRun(lines[i], width_, from - reach_, to + reach_, padded[i]);
+        const std::size_t r = 2 * reachBytes;
+        OldPart({padded[0], padded[1], padded[0] + reachBytes, padded[1] + reachBytes, padded[2] + reachBytes,
+                 padded[0] + r, padded[1] + r, padded[2] + r},
+                part_.data() + 3 * std::size_t(from), 3 * std::size_t(to - from));
+    }
+
     int width_;
     int reach_;
-    std::vector<std::uint16_t> aboveBelow_, withRow_;
+    std::vector<std::uint8_t> edges_;  // up, down and row, padded, for EdgePart
     std::vector<std::uint16_t> part_;
 };
 

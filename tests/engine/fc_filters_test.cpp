@@ -249,8 +249,8 @@ private:
 };
 
 TEST(TfcBitmapFilters, FollowTheRulesOnEveryShape) {
-    const std::pair<int, int> sizes[] = {{1, 1},  {1, 9},  {9, 1},   {2, 2},    {3, 3},
-                                         {17, 5}, {5, 17}, {64, 33}, {301, 300}};
+    const std::pair<int, int> sizes[] = {{1, 1},  {1, 9},  {9, 1},   {2, 2},     {3, 3},
+                                         {17, 5}, {5, 17}, {64, 33}, {301, 300}, {1500, 7}};
     std::uint32_t seed = 1;
     for (const Rule& rule : Rules())
         for (auto [width, height] : sizes) {
