@@ -157,6 +157,9 @@ public:
     // Becomes the overlay as AlphaBlend stretches one of another size to width x height: blending this
     // one instead gives the same bytes.
     void StretchOverlay(TfcBitmap& source, int width, int height);
+    // CopyPixelsFrom(base), then AlphaBlend(overlay, amount, false), in one pass over the pixels (in
+    // a strip, its rows); base and overlay have this buffer's size.
+    void BlendPixelsFrom(const TfcBitmap& base, const TfcBitmap& overlay, std::uint8_t amount);
 
     // ---- Properties --------------------------------------------------------
     bool SmoothStretching() const { return smoothStretching_; }

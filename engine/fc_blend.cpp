@@ -24,28 +24,52 @@ namespace {
     return std::uint8_t(t + std::int16_t((std::int32_t(twice) * half) >> 16));
 }
 
-PIXMERGE_VECTOR_CLONES void BlendRow(std::uint8_t* t, const std::uint8_t* s, std::size_t bytes,
-                                     std::int16_t half) {
+// t := b blended with s; b may be t.
+PIXMERGE_VECTOR_CLONES void BlendRow(std::uint8_t* t, const std::uint8_t* b, const std::uint8_t* s,
+                                     std::size_t bytes, std::int16_t half) {
     for (std::size_t i = 0; i < bytes; ++i)
-        t[i] = Blended(t[i], s[i], half);
+        t[i] = Blended(b[i], s[i], half);
 }
 
 // As BlendRow, but where the overlay pixel equals the key (a channel pattern) the pixel stays.
-PIXMERGE_VECTOR_CLONES void BlendRowKeyed(std::uint8_t* t, const std::uint8_t* s, std::size_t bytes,
-                                          std::int16_t half, const runs::Pattern<std::uint8_t>& key) {
+PIXMERGE_VECTOR_CLONES void BlendRowKeyed(std::uint8_t* t, const std::uint8_t* b, const std::uint8_t* s,
+                                          std::size_t bytes, std::int16_t half,
+                                          const runs::Pattern<std::uint8_t>& key) {
     for (std::size_t at = 0; at < bytes; at += runs::kKeyRunBytes) {
         const std::size_t n = runs::RunLength(at, bytes, runs::kKeyRunBytes);
         std::uint8_t* target = t + at;
+        const std::uint8_t* base = b + at;
         const std::uint8_t* source = s + at;
         alignas(64) std::uint8_t keep[runs::kKeyRunBytes];
         if (runs::KeyMatches(source, n, key, keep))
             for (std::size_t j = 0; j < n; ++j)
                 target[j] =
-                    std::uint8_t((target[j] & keep[j]) | (Blended(target[j], source[j], half) & ~keep[j]));
+                    std::uint8_t((base[j] & keep[j]) | (Blended(base[j], source[j], half) & ~keep[j]));
         else
             for (std::size_t j = 0; j < n; ++j)
-                target[j] = Blended(target[j], source[j], half);
+                target[j] = Blended(base[j], source[j], half);
     }
+}
+
+// target := base blended with overlay, all of one size; base may be target. Keyed: pixels whose
+// overlay pixel has the colour of the overlay's top-left pixel stay as in base.
+void BlendRows(const TfcBitmap& base, const TfcBitmap& overlay, std::uint8_t amount, bool keyed,
+               TfcBitmap& target) {
+    const TfcPixel key = overlay.Empty() ? TfcPixel{} : *overlay.ScanLine(0);
+    const runs::Pattern<std::uint8_t> keyPattern = runs::ChannelPattern(key.Blue, key.Green, key.Red);
+    const std::size_t rowBytes = 3 * std::size_t(target.Width());
+    const auto half = std::int16_t(128 * amount);
+    ForEachPixelRowBand(target.Height(), target.ImageSize(), [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            auto* t = reinterpret_cast<std::uint8_t*>(target.ScanLine(y));
+            const auto* b = reinterpret_cast<const std::uint8_t*>(base.ScanLine(y));
+            const auto* s = reinterpret_cast<const std::uint8_t*>(overlay.ScanLine(y));
+            if (keyed)
+                BlendRowKeyed(t, b, s, rowBytes, half, keyPattern);
+            else
+                BlendRow(t, b, s, rowBytes, half);
+        }
+    });
 }
 
 }  // namespace
@@ -78,20 +102,15 @@ void TfcBitmap::AlphaBlend(TfcBitmap& source, std::uint8_t amount, bool stretch)
 
     // Key: the overlay's top-left pixel, when it is transparent.
     const bool keyed = overlay->Transparent() && overlay->Width() == width_ && overlay->Height() == height_;
-    const TfcPixel key = overlay->Empty() ? TfcPixel{} : *overlay->ScanLine(0);
-    const runs::Pattern<std::uint8_t> keyPattern = runs::ChannelPattern(key.Blue, key.Green, key.Red);
-    const std::size_t rowBytes = 3 * std::size_t(width_);
-    const auto half = std::int16_t(128 * amount);
-    ForEachPixelRowBand(height_, imageSize_, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* t = bits_ + std::ptrdiff_t(y) * bytesPerRow_;
-            const auto* s = reinterpret_cast<const std::uint8_t*>(overlay->ScanLine(y));
-            if (keyed)
-                BlendRowKeyed(t, s, rowBytes, half, keyPattern);
-            else
-                BlendRow(t, s, rowBytes, half);
-        }
-    });
+    BlendRows(*this, *overlay, amount, keyed, *this);
+}
+
+void TfcBitmap::BlendPixelsFrom(const TfcBitmap& base, const TfcBitmap& overlay, std::uint8_t amount) {
+    if (Empty()) return;
+    if (base.Width() != width_ || base.Height() != height_ || overlay.Width() != width_ ||
+        overlay.Height() != height_)
+        throw EInvalidOperation("Only pictures of the same size can be blended in.");
+    BlendRows(base, overlay, amount, overlay.Transparent(), *this);
 }
 
 }  // namespace pixmerge

@@ -262,11 +262,16 @@ void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int k
         }
         const bool blends = step <= kBlendStep && kBlendStep <= last && Enabled(settings, kBlendStep);
         TfcBitmap* overlay = blends ? &OverlayAtTargetSize(settings) : nullptr;
+        // A copy straight followed by the blend is one pass.
+        const bool copyBlended = copied && blends && !AnyEnabled(settings, kSourceStep + 1, kBlendStep);
         const int first = step;
         ForEachRowStrip(target.Height(), target.BytesPerRow(), [&] {
             for (int local = first; local <= last; ++local) {
                 if (!Enabled(settings, local)) continue;
-                if (local == kSourceStep)
+                if (local == kSourceStep && copyBlended) {
+                    target.BlendPixelsFrom(*copied, *overlay, settings.blendAmount);
+                    local = kBlendStep;
+                } else if (local == kSourceStep)
                     target.CopyPixelsFrom(*copied);
                 else if (local == kBlendStep)
                     target.AlphaBlend(*overlay, settings.blendAmount, true);

@@ -227,6 +227,31 @@ TEST(TfcBitmapAlphaBlend, TransparentOverlaySkipsItsTopLeftColour) {
     }
 }
 
+// The one-pass copy and blend follows the formula from the base, keyed or not, and leaves base and
+// overlay as they were; another size is refused.
+TEST(TfcBitmapBlendPixelsFrom, BlendsTheBaseIntoThisBuffer) {
+    const Rows baseRows = Noise(37, 5, 1), overlayRows = Noise(37, 5, 2);
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "opaque");
+        TfcBitmap base, overlay, target;
+        SetPicture(base, baseRows);
+        SetPicture(overlay, overlayRows);
+        overlay.SetTransparent(keyed);
+        SetPicture(target, Solid(37, 5, 0xFFFFFF));
+        target.BlendPixelsFrom(base, overlay, 77);
+        EXPECT_EQ(Read(target),
+                  keyed ? Blend(baseRows, overlayRows, 77, 0x102030u) : Blend(baseRows, overlayRows, 77));
+        EXPECT_EQ(Read(base), baseRows);
+        EXPECT_EQ(Read(overlay), overlayRows);
+    }
+    TfcBitmap base, overlay, target;
+    SetPicture(base, Noise(4, 4, 3));
+    SetPicture(overlay, Noise(5, 4, 4));
+    SetPicture(target, Solid(4, 4, 0));
+    EXPECT_THROW(target.BlendPixelsFrom(base, overlay, 10), EInvalidOperation);
+    EXPECT_EQ(Read(target), Solid(4, 4, 0));
+}
+
 TEST(TfcBitmapAlphaBlend, OpaqueOverlayBlendsItsTopLeftColourToo) {
     const Rows overlayRows = {{0x102030, 0x405060, 0x102030}};
     const Rows destRows = {{0xA0B0C0, 0x010203, 0x7F8081}};

@@ -195,7 +195,11 @@ const KnobSequence kSequences[] = {
           s.target.transparentColor = clWhite;
           ++s.sourceVersion;
       },
-      Contrast(-40)}},
+      Contrast(-40),
+      [](TEffectSettings& s) {
+          s.grayScale = false;
+          s.lightness = 0;
+      }}},
 };
 
 class KnobSequenceTest : public testing::TestWithParam<KnobSequence> {};
