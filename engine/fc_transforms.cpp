@@ -3,7 +3,8 @@
 // Wave and Rotate compute in the x87 extended format (long double) and round half to even
 // (the default rounding mode, through llrintl); each fills one temporary picture, target row by
 // target row, and copies it over the buffer (RotateFrom fills its own buffer instead). Rotate decides most
-// pixels with doubles, falling back to the extended computation wherever the doubles cannot prove its result.
+// pixels with fixed-point integers, the rest with doubles, falling back to the extended computation wherever
+// the doubles cannot prove its result either.
 
 #include "fc_bitmap.h"
 
@@ -146,16 +147,21 @@ void MirrorRow(std::uint8_t* row, int width) {
 // ---- Rotate -----------------------------------------------------------------------
 
 // What every Rotate row needs: per column tx * c and tx * s, per row ty * s and ty * c, the
-// extended products of the per-pixel formula, and the same values as doubles.
+// extended products of the per-pixel formula, the same values as doubles, and as fixed-point
+// integers in units of 2^-16.
 struct RotateTables {
     int cx, cy, width, height, bytesPerRow;
     std::vector<long double> columnCos, columnSin, rowSin, rowCos;
     std::vector<double> columnCosD, columnSinD;
+    std::vector<std::int32_t> columnCosF, columnSinF, rowSinF, rowCosF;
     // Doubles decide a pixel when its differences lie closer than this to an integer.
     double certain;
     bool useDoubles;
+    bool useFixed;
     bool lands;  // false for an angle without sine and cosine: every pixel keeps the fill colour
 };
+
+constexpr int kFixedOne = 1 << 16;
 
 // Source byte offset of a source pixel, or 0 (the top-left pixel: the fill colour) when (sx, sy)
 // lies outside the picture.
@@ -197,6 +203,33 @@ PIXMERGE_VECTOR_CLONES bool RotateRowDoubles(const double* columnCos, const doub
         offsets[x] = inside ? unsigned(sy) * unsigned(bytesPerRow) + 3u * unsigned(sx) : 0u;
     }
     return uncertain == 0;
+}
+
+// One row's source offsets from the fixed-point values, with unsure[x] set where a difference lies
+// too close to a rounding boundary for them to be sure of the result.
+//
+// Why they agree elsewhere: the fixed values lie within half a unit (2^-16) of the extended
+// products a and b, so the integer difference d lies within 1 unit of a - b, and the extended
+// difference D = RN64(a - b) within far less than another (|a - b| < 2^14). When d's fraction lies
+// 2 units or more from one half, D lies on the same side of that half as d, and
+// Round(D) = floor(d + one half): a tie of D is always unsure.
+PIXMERGE_VECTOR_CLONES void RotateRowFixed(const std::int32_t* columnCos, const std::int32_t* columnSin,
+                                           int width, std::int32_t rowSin, std::int32_t rowCos, int cx,
+                                           int cy, int sourceWidth, int sourceHeight, int bytesPerRow,
+                                           std::uint32_t* __restrict offsets,
+                                           std::uint8_t* __restrict unsure) {
+    constexpr std::int32_t kHalf = kFixedOne / 2;
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t du = columnCos[x] - rowSin, dv = columnSin[x] + rowCos;
+        // The fraction minus one half plus 1, as unsigned: at most 2 within 1 unit of one half.
+        const std::uint32_t nearU = std::uint32_t((du & (kFixedOne - 1)) - kHalf + 1);
+        const std::uint32_t nearV = std::uint32_t((dv & (kFixedOne - 1)) - kHalf + 1);
+        unsure[x] = std::uint8_t((nearU <= 2u) | (nearV <= 2u));
+        const int u = (du + kHalf) >> 16, v = (dv + kHalf) >> 16;
+        const int sx = (u - 1) / 2 + cx, sy = (v - 1) / 2 + cy;
+        const bool inside = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
+        offsets[x] = inside ? unsigned(sy) * unsigned(bytesPerRow) + 3u * unsigned(sx) : 0u;
+    }
 }
 
 // Copies the source pixels at the offsets to out; offset 0 is the top-left pixel, which is also
@@ -295,7 +328,48 @@ RotateTables MakeRotateTables(int width, int height, int bytesPerRow, TPoint cen
     const long double largest = std::max(largestCos + largestRowSin, largestSin + largestRowCos);
     t.useDoubles = largest < 0x1p28L;
     t.certain = t.useDoubles ? 0.5 - double(largest) * 0x1p-50 : 0;
+    // Fixed point for pictures whose differences stay below 2^14, as 32-bit integers.
+    t.useFixed = t.lands && largest < 0x1p14L;
+    if (t.useFixed) {
+        const auto fixed = [](long double value) { return std::int32_t(std::llrint(value * kFixedOne)); };
+        for (std::size_t x = 0; x < w; ++x) {
+            t.columnCosF.push_back(fixed(t.columnCos[x]));
+            t.columnSinF.push_back(fixed(t.columnSin[x]));
+        }
+        for (std::size_t y = 0; y < h; ++y) {
+            t.rowSinF.push_back(fixed(t.rowSin[y]));
+            t.rowCosF.push_back(fixed(t.rowCos[y]));
+        }
+    }
     return t;
+}
+
+// Source offsets of pixels [x0, x1) of row y from doubles, or in extended precision where the
+// doubles cannot be sure.
+void RotateRowPrecise(const RotateTables& t, int y, int x0, int x1, std::uint32_t* offsets) {
+    if (!t.useDoubles || !RotateRowDoubles(t.columnCosD.data() + x0, t.columnSinD.data() + x0, x1 - x0,
+                                           double(t.rowSin[std::size_t(y)]), double(t.rowCos[std::size_t(y)]),
+                                           t.certain, t.cx, t.cy, t.width, t.height, t.bytesPerRow, offsets))
+        RotateRowExtended(t, y, x0, x1, offsets);
+}
+
+// Source offsets of pixels [x0, x1) of row y, at most kRotateTileWidth of them: fixed point
+// decides nearly all, and groups of 16 pixels with an unsure one are done again precisely.
+constexpr int kRotateTileWidth = 128;
+
+void RotateRowOffsets(const RotateTables& t, int y, int x0, int x1, std::uint32_t* offsets) {
+    if (!t.useFixed) return RotateRowPrecise(t, y, x0, x1, offsets);
+    constexpr int kGroup = 16;
+    alignas(kGroup) std::uint8_t unsure[kRotateTileWidth] = {};
+    const std::size_t row = std::size_t(y);
+    RotateRowFixed(t.columnCosF.data() + x0, t.columnSinF.data() + x0, x1 - x0, t.rowSinF[row],
+                   t.rowCosF[row], t.cx, t.cy, t.width, t.height, t.bytesPerRow, offsets, unsure);
+    for (int g = 0; g < x1 - x0; g += kGroup) {
+        std::uint64_t first, second;  // a group's flags, 8 at a time
+        std::memcpy(&first, unsure + g, 8);
+        std::memcpy(&second, unsure + g + 8, 8);
+        if (first | second) RotateRowPrecise(t, y, x0 + g, std::min(x1, x0 + g + kGroup), offsets + g);
+    }
 }
 
 // Writes the source turned by angle about center into target, a picture of the source's layout
@@ -307,7 +381,7 @@ void RotateInto(const TPixelSurface& source, TPoint center, long double angle, s
     const std::int64_t imageSize = std::int64_t(height) * bytesPerRow;
     const std::uint32_t lastWide = std::uint32_t(imageSize - 3);  // offsets below read 4 bytes safely
     const std::size_t padding = std::size_t(bytesPerRow - 3 * width);
-    constexpr int kTileWidth = 128, kTileHeight = 32;
+    constexpr int kTileWidth = kRotateTileWidth, kTileHeight = 32;
     // Tiles of target pixels: the source pixels of a tile are fetched into the cache while its
     // offsets are worked out, then copied.
     ForEachRowChunk(height, kTileHeight, imageSize, [&](int first, int last) {
@@ -318,11 +392,7 @@ void RotateInto(const TPixelSurface& source, TPoint center, long double angle, s
                 const int x1 = std::min(width, x0 + kTileWidth);
                 for (int y = y0; y < y1; ++y) {
                     std::uint32_t* offsets = tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
-                    if (!t.useDoubles ||
-                        !RotateRowDoubles(t.columnCosD.data() + x0, t.columnSinD.data() + x0, x1 - x0,
-                                          double(t.rowSin[std::size_t(y)]), double(t.rowCos[std::size_t(y)]),
-                                          t.certain, t.cx, t.cy, width, height, bytesPerRow, offsets))
-                        RotateRowExtended(t, y, x0, x1, offsets);
+                    RotateRowOffsets(t, y, x0, x1, offsets);
                     for (int x = 0; x < x1 - x0; ++x)
                         __builtin_prefetch(bits + offsets[x]);
                 }
