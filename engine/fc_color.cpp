@@ -223,38 +223,65 @@ PIXMERGE_AVX512_VBMI inline __m512i Saturated(__m512i c, __m512i gray, __m512i a
     return _mm512_min_epu16(_mm512_subs_epu16(raised, wg), _mm512_set1_epi16(255));
 }
 
-// ClampByte(gray + W[c] - W[gray]) for the 16 pixels of c, given their thirds looked up.
-PIXMERGE_AVX512_VBMI inline __m512i SaturatedPixels(__m512i c, __m512i third, __m512i blue, __m512i green,
-                                                    __m512i red, __m512i amount) {
-    // (The masked form only keeps GCC 12 from warning about its own intrinsic.)
-    const __mmask64 all = ~__mmask64(0);
-    const __m512i gray = _mm512_add_epi8(_mm512_add_epi8(_mm512_maskz_permutexvar_epi8(all, blue, third),
-                                                         _mm512_maskz_permutexvar_epi8(all, green, third)),
-                                         _mm512_maskz_permutexvar_epi8(all, red, third));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i low = Saturated(_mm512_unpacklo_epi8(zero, c), _mm512_unpacklo_epi8(zero, gray), amount);
-    const __m512i high = Saturated(_mm512_unpackhi_epi8(zero, c), _mm512_unpackhi_epi8(zero, gray), amount);
-    return _mm512_packus_epi16(low, high);
-}
+// Four registers holding a 256-entry table.
+struct RegisterTable {
+    PIXMERGE_AVX512_VBMI explicit RegisterTable(const std::array<std::uint8_t, 256>& table)
+        : t0(_mm512_loadu_si512(table.data())),
+          t1(_mm512_loadu_si512(table.data() + 64)),
+          t2(_mm512_loadu_si512(table.data() + 128)),
+          t3(_mm512_loadu_si512(table.data() + 192)) {}
+    PIXMERGE_AVX512_VBMI __m512i operator()(__m512i v) const { return LookUp(v, t0, t1, t2, t3); }
+    __m512i t0, t1, t2, t3;
+};
 
-// As SaturationRow, 16 pixels at a time. Each load comes before the store of the previous 48 bytes,
-// whose 64-byte extent it overlaps (the processor would wait for that store to finish).
-PIXMERGE_AVX512_VBMI void SaturationRowAvx512(std::uint8_t* p, std::size_t bytes, std::uint16_t amount) {
-    const __m512i t0 = _mm512_loadu_si512(kThirds.data()), t1 = _mm512_loadu_si512(kThirds.data() + 64),
-                  t2 = _mm512_loadu_si512(kThirds.data() + 128),
-                  t3 = _mm512_loadu_si512(kThirds.data() + 192);
+// With amounts up to 256 every W[v] is at most v, so the result is the saturating byte sum of
+// W[c] and gray - W[gray]; larger amounts do not use these tables.
+struct SaturationTables {
+    explicit SaturationTables(std::uint16_t amount) {
+        for (std::size_t v = 0; v < 256; ++v) {
+            scaled[v] = std::uint8_t(ScaledByte(std::uint8_t(v), amount));
+            rest[v] = std::uint8_t(v - scaled[v]);
+        }
+    }
+    std::array<std::uint8_t, 256> scaled, rest;
+};
+
+// As SaturationRow (kByteTables: from the tables, for amounts up to 256), 16 pixels at a time.
+// Each load comes before the store of the previous 48 bytes, whose 64-byte extent it overlaps
+// (the processor would wait for that store to finish).
+template <bool kByteTables>
+PIXMERGE_AVX512_VBMI void SaturationRowAvx512(std::uint8_t* p, std::size_t bytes, std::uint16_t amount,
+                                              const SaturationTables& tables) {
+    const RegisterTable third(kThirds), scaled(tables.scaled), rest(tables.rest);
     const __m512i blue = _mm512_loadu_si512(kPixelBlue.data()),
                   green = _mm512_loadu_si512(kPixelGreen.data()), red = _mm512_loadu_si512(kPixelRed.data());
-    const __m512i factor = _mm512_set1_epi16(std::int16_t(amount));
+    const __m512i factor = _mm512_set1_epi16(std::int16_t(amount)), zero = _mm512_setzero_si512();
+    // (The masked permutes only keep GCC 12 from warning about its own intrinsic.)
+    const __mmask64 all = ~__mmask64(0);
     __mmask64 m = FirstBytes(std::min<std::size_t>(bytes, 48));
     __m512i c = _mm512_maskz_loadu_epi8(m, p);
     for (std::size_t i = 0; i < bytes; i += 48) {
-        const __mmask64 nextMask = FirstBytes(i + 48 < bytes ? std::min<std::size_t>(bytes - i - 48, 48) : 0);
-        const __m512i next = _mm512_maskz_loadu_epi8(nextMask, p + i + 48);
-        _mm512_mask_storeu_epi8(p + i, m,
-                                SaturatedPixels(c, LookUp(c, t0, t1, t2, t3), blue, green, red, factor));
+        const std::size_t next = std::min(i + 48, bytes);
+        const __mmask64 nextMask = FirstBytes(std::min<std::size_t>(bytes - next, 48));
+        const __m512i nextC = _mm512_maskz_loadu_epi8(nextMask, p + next);
+        const __m512i thirds = third(c);
+        const __m512i gray =
+            _mm512_add_epi8(_mm512_add_epi8(_mm512_maskz_permutexvar_epi8(all, blue, thirds),
+                                            _mm512_maskz_permutexvar_epi8(all, green, thirds)),
+                            _mm512_maskz_permutexvar_epi8(all, red, thirds));
+        __m512i result;
+        if constexpr (kByteTables) {
+            result = _mm512_adds_epu8(scaled(c), rest(gray));
+        } else {
+            const __m512i low =
+                Saturated(_mm512_unpacklo_epi8(zero, c), _mm512_unpacklo_epi8(zero, gray), factor);
+            const __m512i high =
+                Saturated(_mm512_unpackhi_epi8(zero, c), _mm512_unpackhi_epi8(zero, gray), factor);
+            result = _mm512_packus_epi16(low, high);
+        }
+        _mm512_mask_storeu_epi8(p + i, m, result);
         m = nextMask;
-        c = next;
+        c = nextC;
     }
 }
 #endif
@@ -302,7 +329,15 @@ void TfcBitmap::Saturation(int amount) {
     const auto a = std::uint16_t(std::clamp(amount, 0, 65280));
 #if defined(__x86_64__)
     if (HasAvx512Vbmi()) {
-        ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { SaturationRowAvx512(row, bytes, a); });
+        const SaturationTables tables(a);
+        if (a <= 256)
+            ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) {
+                SaturationRowAvx512<true>(row, bytes, a, tables);
+            });
+        else
+            ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) {
+                SaturationRowAvx512<false>(row, bytes, a, tables);
+            });
         return;
     }
 #endif
