@@ -181,6 +181,17 @@ PIXMERGE_AVX512_VBMI inline __m512i LookUp(__m512i v, __m512i t0, __m512i t1, __
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
+// Four registers holding a 256-entry table.
+struct RegisterTable {
+    PIXMERGE_AVX512_VBMI explicit RegisterTable(const std::array<std::uint8_t, 256>& table)
+        : t0(_mm512_loadu_si512(table.data())),
+          t1(_mm512_loadu_si512(table.data() + 64)),
+          t2(_mm512_loadu_si512(table.data() + 128)),
+          t3(_mm512_loadu_si512(table.data() + 192)) {}
+    PIXMERGE_AVX512_VBMI __m512i operator()(__m512i v) const { return LookUp(v, t0, t1, t2, t3); }
+    __m512i t0, t1, t2, t3;
+};
+
 // The first n of 64 bytes, n at most 64.
 inline __mmask64 FirstBytes(std::size_t n) {
     return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
@@ -189,12 +200,10 @@ inline __mmask64 FirstBytes(std::size_t n) {
 // p[i] := table[p[i]].
 PIXMERGE_AVX512_VBMI void LookUpRowAvx512(std::uint8_t* p, std::size_t bytes,
                                           const std::array<std::uint8_t, 256>& table) {
-    const __m512i t0 = _mm512_loadu_si512(table.data()), t1 = _mm512_loadu_si512(table.data() + 64),
-                  t2 = _mm512_loadu_si512(table.data() + 128), t3 = _mm512_loadu_si512(table.data() + 192);
+    const RegisterTable lookUp(table);
     for (std::size_t i = 0; i < bytes; i += 64) {
         const __mmask64 m = FirstBytes(bytes - i);
-        const __m512i v = _mm512_maskz_loadu_epi8(m, p + i);
-        _mm512_mask_storeu_epi8(p + i, m, LookUp(v, t0, t1, t2, t3));
+        _mm512_mask_storeu_epi8(p + i, m, lookUp(_mm512_maskz_loadu_epi8(m, p + i)));
     }
 }
 
@@ -222,17 +231,6 @@ PIXMERGE_AVX512_VBMI inline __m512i Saturated(__m512i c, __m512i gray, __m512i a
     const __m512i raised = _mm512_add_epi16(wc, _mm512_srli_epi16(gray, 8));
     return _mm512_min_epu16(_mm512_subs_epu16(raised, wg), _mm512_set1_epi16(255));
 }
-
-// Four registers holding a 256-entry table.
-struct RegisterTable {
-    PIXMERGE_AVX512_VBMI explicit RegisterTable(const std::array<std::uint8_t, 256>& table)
-        : t0(_mm512_loadu_si512(table.data())),
-          t1(_mm512_loadu_si512(table.data() + 64)),
-          t2(_mm512_loadu_si512(table.data() + 128)),
-          t3(_mm512_loadu_si512(table.data() + 192)) {}
-    PIXMERGE_AVX512_VBMI __m512i operator()(__m512i v) const { return LookUp(v, t0, t1, t2, t3); }
-    __m512i t0, t1, t2, t3;
-};
 
 // With amounts up to 256 every W[v] is at most v, so the result is the saturating byte sum of
 // W[c] and gray - W[gray]; larger amounts do not use these tables.
