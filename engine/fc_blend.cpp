@@ -11,6 +11,10 @@
 #include "pixel_runs.h"
 #include "row_strips.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cstdint>
 
 namespace pixmerge {
@@ -29,6 +33,36 @@ PIXMERGE_VECTOR_CLONES void BlendRow(std::uint8_t* t, const std::uint8_t* b, con
                                      std::size_t bytes, std::int16_t half) {
     for (std::size_t i = 0; i < bytes; ++i)
         t[i] = Blended(b[i], s[i], half);
+}
+
+#if defined(__x86_64__)
+// As BlendRow, 64 bytes at a time without widening them: the low and the high bytes of the 16-bit
+// lanes are blended apart, and of each sum only its low byte is kept.
+__attribute__((target("avx512f,avx512bw"))) void BlendRowAvx512(std::uint8_t* t, const std::uint8_t* b,
+                                                                const std::uint8_t* s, std::size_t bytes,
+                                                                std::int16_t half) {
+    const __m512i factor = _mm512_set1_epi16(half), low = _mm512_set1_epi16(0xFF);
+    for (std::size_t i = 0; i < bytes; i += 64) {
+        const __mmask64 m = bytes - i >= 64 ? ~__mmask64(0) : (__mmask64(1) << (bytes - i)) - 1;
+        const __m512i base = _mm512_maskz_loadu_epi8(m, b + i), over = _mm512_maskz_loadu_epi8(m, s + i);
+        const __m512i even = _mm512_sub_epi16(_mm512_and_si512(over, low), _mm512_and_si512(base, low));
+        const __m512i odd = _mm512_sub_epi16(_mm512_srli_epi16(over, 8), _mm512_srli_epi16(base, 8));
+        const __m512i evenStep = _mm512_mulhi_epi16(_mm512_add_epi16(even, even), factor);
+        const __m512i oddStep = _mm512_mulhi_epi16(_mm512_add_epi16(odd, odd), factor);
+        const __m512i step =
+            _mm512_mask_blend_epi8(0xAAAAAAAAAAAAAAAAull, evenStep, _mm512_slli_epi16(oddStep, 8));
+        _mm512_mask_storeu_epi8(t + i, m, _mm512_add_epi8(base, step));
+    }
+}
+#endif
+
+void BlendRowBest(std::uint8_t* t, const std::uint8_t* b, const std::uint8_t* s, std::size_t bytes,
+                  std::int16_t half) {
+#if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    if (avx512) return BlendRowAvx512(t, b, s, bytes, half);
+#endif
+    BlendRow(t, b, s, bytes, half);
 }
 
 // As BlendRow, but where the overlay pixel equals the key (a channel pattern) the pixel stays.
@@ -67,7 +101,7 @@ void BlendRows(const TfcBitmap& base, const TfcBitmap& overlay, std::uint8_t amo
             if (keyed)
                 BlendRowKeyed(t, b, s, rowBytes, half, keyPattern);
             else
-                BlendRow(t, b, s, rowBytes, half);
+                BlendRowBest(t, b, s, rowBytes, half);
         }
     });
 }

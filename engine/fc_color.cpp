@@ -10,7 +10,12 @@
 #include "pixel_runs.h"
 #include "row_strips.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -161,6 +166,124 @@ PIXMERGE_VECTOR_CLONES void ContrastRow(std::uint8_t* p, std::size_t bytes, std:
     }
 }
 
+#if defined(__x86_64__)
+// Processors with AVX-512 VBMI look bytes up in 256-entry tables held in four registers.
+#define PIXMERGE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+bool HasAvx512Vbmi() {
+    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// table[v] for each byte v, the table in t0..t3 (64 entries each).
+PIXMERGE_AVX512_VBMI inline __m512i LookUp(__m512i v, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
+    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), high = _mm512_permutex2var_epi8(t2, v, t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// Four registers holding a 256-entry table.
+struct RegisterTable {
+    PIXMERGE_AVX512_VBMI explicit RegisterTable(const std::array<std::uint8_t, 256>& table)
+        : t0(_mm512_loadu_si512(table.data())),
+          t1(_mm512_loadu_si512(table.data() + 64)),
+          t2(_mm512_loadu_si512(table.data() + 128)),
+          t3(_mm512_loadu_si512(table.data() + 192)) {}
+    PIXMERGE_AVX512_VBMI __m512i operator()(__m512i v) const { return LookUp(v, t0, t1, t2, t3); }
+    __m512i t0, t1, t2, t3;
+};
+
+// The first n of 64 bytes, n at most 64.
+inline __mmask64 FirstBytes(std::size_t n) {
+    return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
+}
+
+// p[i] := table[p[i]].
+PIXMERGE_AVX512_VBMI void LookUpRowAvx512(std::uint8_t* p, std::size_t bytes,
+                                          const std::array<std::uint8_t, 256>& table) {
+    const RegisterTable lookUp(table);
+    for (std::size_t i = 0; i < bytes; i += 64) {
+        const __mmask64 m = FirstBytes(bytes - i);
+        _mm512_mask_storeu_epi8(p + i, m, lookUp(_mm512_maskz_loadu_epi8(m, p + i)));
+    }
+}
+
+constexpr std::array<std::uint8_t, 256> kThirds = [] {
+    std::array<std::uint8_t, 256> thirds{};
+    for (std::size_t v = 0; v < 256; ++v)
+        thirds[v] = std::uint8_t(v / 3);
+    return thirds;
+}();
+
+// Byte j of 16 pixels takes byte 3 * (j div 3) + channel of them; bytes 48..63 are not used.
+constexpr std::array<std::uint8_t, 64> PixelChannel(std::uint8_t channel) {
+    std::array<std::uint8_t, 64> at{};
+    for (std::size_t j = 0; j < 48; ++j)
+        at[j] = std::uint8_t(3 * (j / 3) + channel);
+    return at;
+}
+constexpr std::array<std::uint8_t, 64> kPixelBlue = PixelChannel(0), kPixelGreen = PixelChannel(1),
+                                       kPixelRed = PixelChannel(2);
+
+// ClampByte(gray + W[c] - W[gray]) in 16-bit lanes holding c << 8 and gray << 8; gray + W[c] is at
+// most 255 + 65025.
+PIXMERGE_AVX512_VBMI inline __m512i Saturated(__m512i c, __m512i gray, __m512i amount) {
+    const __m512i wc = _mm512_mulhi_epu16(c, amount), wg = _mm512_mulhi_epu16(gray, amount);
+    const __m512i raised = _mm512_add_epi16(wc, _mm512_srli_epi16(gray, 8));
+    return _mm512_min_epu16(_mm512_subs_epu16(raised, wg), _mm512_set1_epi16(255));
+}
+
+// With amounts up to 256 every W[v] is at most v, so the result is the saturating byte sum of
+// W[c] and gray - W[gray]; larger amounts do not use these tables.
+struct SaturationTables {
+    explicit SaturationTables(std::uint16_t amount) {
+        for (std::size_t v = 0; v < 256; ++v) {
+            scaled[v] = std::uint8_t(ScaledByte(std::uint8_t(v), amount));
+            rest[v] = std::uint8_t(v - scaled[v]);
+        }
+    }
+    std::array<std::uint8_t, 256> scaled, rest;
+};
+
+// As SaturationRow (kByteTables: from the tables, for amounts up to 256), 16 pixels at a time.
+// Each load comes before the store of the previous 48 bytes, whose 64-byte extent it overlaps
+// (the processor would wait for that store to finish).
+template <bool kByteTables>
+PIXMERGE_AVX512_VBMI void SaturationRowAvx512(std::uint8_t* p, std::size_t bytes, std::uint16_t amount,
+                                              const SaturationTables& tables) {
+    const RegisterTable third(kThirds), scaled(tables.scaled), rest(tables.rest);
+    const __m512i blue = _mm512_loadu_si512(kPixelBlue.data()),
+                  green = _mm512_loadu_si512(kPixelGreen.data()), red = _mm512_loadu_si512(kPixelRed.data());
+    const __m512i factor = _mm512_set1_epi16(std::int16_t(amount)), zero = _mm512_setzero_si512();
+    // (The masked permutes only keep GCC 12 from warning about its own intrinsic.)
+    const __mmask64 all = ~__mmask64(0);
+    __mmask64 m = FirstBytes(std::min<std::size_t>(bytes, 48));
+    __m512i c = _mm512_maskz_loadu_epi8(m, p);
+    for (std::size_t i = 0; i < bytes; i += 48) {
+        const std::size_t next = std::min(i + 48, bytes);
+        const __mmask64 nextMask = FirstBytes(std::min<std::size_t>(bytes - next, 48));
+        const __m512i nextC = _mm512_maskz_loadu_epi8(nextMask, p + next);
+        const __m512i thirds = third(c);
+        const __m512i gray =
+            _mm512_add_epi8(_mm512_add_epi8(_mm512_maskz_permutexvar_epi8(all, blue, thirds),
+                                            _mm512_maskz_permutexvar_epi8(all, green, thirds)),
+                            _mm512_maskz_permutexvar_epi8(all, red, thirds));
+        __m512i result;
+        if constexpr (kByteTables) {
+            result = _mm512_adds_epu8(scaled(c), rest(gray));
+        } else {
+            const __m512i low =
+                Saturated(_mm512_unpacklo_epi8(zero, c), _mm512_unpacklo_epi8(zero, gray), factor);
+            const __m512i high =
+                Saturated(_mm512_unpackhi_epi8(zero, c), _mm512_unpackhi_epi8(zero, gray), factor);
+            result = _mm512_packus_epi16(low, high);
+        }
+        _mm512_mask_storeu_epi8(p + i, m, result);
+        m = nextMask;
+        c = nextC;
+    }
+}
+#endif
+
 }  // namespace
 
 void TfcBitmap::GrayScale() {
@@ -202,6 +325,20 @@ void TfcBitmap::Saturation(int amount) {
     // Below 0 behaves as 0. From 65280 (256 * 255) on, W[c] - W[gray] is at least 255 for every
     // c above gray and at most -255 below it, so every result is as at 65280.
     const auto a = std::uint16_t(std::clamp(amount, 0, 65280));
+#if defined(__x86_64__)
+    if (HasAvx512Vbmi()) {
+        const SaturationTables tables(a);
+        if (a <= 256)
+            ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) {
+                SaturationRowAvx512<true>(row, bytes, a, tables);
+            });
+        else
+            ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) {
+                SaturationRowAvx512<false>(row, bytes, a, tables);
+            });
+        return;
+    }
+#endif
     ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { SaturationRow(row, bytes, a); });
 }
 
@@ -214,6 +351,17 @@ void TfcBitmap::Contrast(int amount) {
     if (Empty()) return;
     // Beyond +-33280 (256 * 130) every value other than 128 is pushed past 0 or 255 already.
     const auto magnitude = std::uint16_t(std::abs(ClampAmount(amount, 33280)));
+#if defined(__x86_64__)
+    if (HasAvx512Vbmi()) {
+        // The table is the row kernel's own result for every byte value.
+        std::array<std::uint8_t, 256> table;
+        for (std::size_t v = 0; v < 256; ++v)
+            table[v] = std::uint8_t(v);
+        ContrastRow(table.data(), table.size(), magnitude, amount < 0);
+        ForEachRow(*this, [&](std::uint8_t* row, std::size_t bytes) { LookUpRowAvx512(row, bytes, table); });
+        return;
+    }
+#endif
     ForEachRow(*this,
                [&](std::uint8_t* row, std::size_t bytes) { ContrastRow(row, bytes, magnitude, amount < 0); });
 }
