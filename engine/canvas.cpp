@@ -162,7 +162,11 @@ void TCanvas::StretchBlt(const TRect& dest, const TPixelSurface& source, const T
         if (sx < source.width - 1 && i + 1 < columns) wideColumns = i + 1;
     }
     // Unless target and source share memory: the 4th byte could then be a source byte still to be read.
-    if (source.SharesMemoryWith(surface_)) wideColumns = 0;
+    const bool shared = source.SharesMemoryWith(surface_);
+    if (shared) wideColumns = 0;
+    // Unscaled and unclamped, the columns are one run of the source row.
+    const bool oneRun =
+        !shared && sw == tw && columnOffset.back() - columnOffset.front() == 3 * (columns - 1);
 
     const auto sourceRowOf = [&](int y) {
         return std::clamp<std::int64_t>(sourceRect.Top + (y - dest.Top) * sh / th, 0, source.height - 1);
@@ -180,6 +184,10 @@ void TCanvas::StretchBlt(const TRect& dest, const TPixelSurface& source, const T
                 continue;
             }
             const std::uint8_t* s = source.row(int(sourceRowOf(y)));
+            if (oneRun) {
+                std::memcpy(d, s + offsets[0], rowBytes);
+                continue;
+            }
             std::size_t i = 0;
             for (; i < wide; ++i)
                 std::memcpy(d + 3 * i, s + offsets[i], 4);

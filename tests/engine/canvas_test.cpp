@@ -178,6 +178,10 @@ TEST(TCanvasStretchBlt, EachTargetPixelTakesTheSourcePixelAtTheRoundedDownPositi
         {"over the target's edges", Rect(-2, -1, 6, 4), Rect(0, 0, 5, 3)},
         {"to the right of the target", Rect(5, 2, 11, 7), Rect(0, 0, 5, 3)},
         {"empty target rect", Rect(2, 2, 2, 4), Rect(0, 0, 5, 3)},
+        // Unscaled widths copy runs of a row, except where columns are clamped to the source.
+        {"unscaled over the left edge", Rect(-2, 0, 3, 3), Rect(0, 0, 5, 3)},
+        {"unscaled part of the source", Rect(1, 1, 4, 5), Rect(1, 0, 4, 3)},
+        {"unscaled beyond the source", Rect(0, 0, 5, 3), Rect(2, 0, 7, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +193,7 @@ TEST(TCanvasStretchBlt, EachTargetPixelTakesTheSourcePixelAtTheRoundedDownPositi
         for (int y = c.dest.Top; y < c.dest.Bottom; ++y)
             for (int x = c.dest.Left; x < c.dest.Right; ++x) {
                 if (!Inside(x, y, expected)) continue;
-                const int sx = c.from.Left + (x - c.dest.Left) * c.from.Width() / c.dest.Width();
+                const int sx = std::min(c.from.Left + (x - c.dest.Left) * c.from.Width() / c.dest.Width(), 4);
                 const int sy = c.from.Top + (y - c.dest.Top) * c.from.Height() / c.dest.Height();
                 expected[std::size_t(y)][std::size_t(x)] = source[std::size_t(sy)][std::size_t(sx)];
             }
