@@ -10,10 +10,7 @@
 #include "pixel_memory.h"
 #include "pixel_runs.h"
 #include "row_strips.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "vector_clones.h"
 
 #include <cstdint>
 
@@ -43,7 +40,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRowAvx512(std::uint8_t* t,
                                                                 std::int16_t half) {
     const __m512i factor = _mm512_set1_epi16(half), low = _mm512_set1_epi16(0xFF);
     for (std::size_t i = 0; i < bytes; i += 64) {
-        const __mmask64 m = bytes - i >= 64 ? ~__mmask64(0) : (__mmask64(1) << (bytes - i)) - 1;
+        const __mmask64 m = FirstBytes(bytes - i);
         const __m512i base = _mm512_maskz_loadu_epi8(m, b + i), over = _mm512_maskz_loadu_epi8(m, s + i);
         const __m512i even = _mm512_sub_epi16(_mm512_and_si512(over, low), _mm512_and_si512(base, low));
         const __m512i odd = _mm512_sub_epi16(_mm512_srli_epi16(over, 8), _mm512_srli_epi16(base, 8));
@@ -59,8 +56,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRowAvx512(std::uint8_t* t,
 void BlendRowBest(std::uint8_t* t, const std::uint8_t* b, const std::uint8_t* s, std::size_t bytes,
                   std::int16_t half) {
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512bw");
-    if (avx512) return BlendRowAvx512(t, b, s, bytes, half);
+    if (HasAvx512Bw()) return BlendRowAvx512(t, b, s, bytes, half);
 #endif
     BlendRow(t, b, s, bytes, half);
 }

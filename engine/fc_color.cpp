@@ -9,10 +9,7 @@
 
 #include "pixel_runs.h"
 #include "row_strips.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <array>
@@ -170,11 +167,6 @@ PIXMERGE_VECTOR_CLONES void ContrastRow(std::uint8_t* p, std::size_t bytes, std:
 // Processors with AVX-512 VBMI look bytes up in 256-entry tables held in four registers.
 #define PIXMERGE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
-bool HasAvx512Vbmi() {
-    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-
 // table[v] for each byte v, the table in t0..t3 (64 entries each).
 PIXMERGE_AVX512_VBMI inline __m512i LookUp(__m512i v, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
     const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), high = _mm512_permutex2var_epi8(t2, v, t3);
@@ -191,11 +183,6 @@ struct RegisterTable {
     PIXMERGE_AVX512_VBMI __m512i operator()(__m512i v) const { return LookUp(v, t0, t1, t2, t3); }
     __m512i t0, t1, t2, t3;
 };
-
-// The first n of 64 bytes, n at most 64.
-inline __mmask64 FirstBytes(std::size_t n) {
-    return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
-}
 
 // p[i] := table[p[i]].
 PIXMERGE_AVX512_VBMI void LookUpRowAvx512(std::uint8_t* p, std::size_t bytes,

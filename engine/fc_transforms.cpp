@@ -264,7 +264,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void GatherPixelsAvx512(c
                         50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30, 29, 28, 26, 25, 24,
                         22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
     const __m512i limit = _mm512_set1_epi32(int(lastWide));
-    constexpr __mmask64 k48Bytes = (__mmask64(1) << 48) - 1;
+    constexpr __mmask64 k48Bytes = FirstBytes(48);
     int x = 0;
     for (; x + 16 <= count; x += 16) {
         const __m512i at = _mm512_loadu_si512(offsets + x);
@@ -283,8 +283,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void GatherPixelsAvx512(c
 void GatherPixels(const std::uint8_t* source, std::uint32_t lastWide, const std::uint32_t* offsets, int count,
                   bool rowEnd, std::uint8_t* __restrict out) {
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    if (avx512) return GatherPixelsAvx512(source, lastWide, offsets, count, out);
+    if (HasAvx512Vbmi()) return GatherPixelsAvx512(source, lastWide, offsets, count, out);
 #endif
     GatherPixelsScalar(source, lastWide, offsets, count, rowEnd, out);
 }

@@ -9,3 +9,28 @@
 #else
 #define PIXMERGE_VECTOR_CLONES
 #endif
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include <cstddef>
+
+namespace pixmerge {
+
+// Hand-written AVX-512 kernels, chosen at run time beside the portable ones.
+inline bool HasAvx512Bw() {
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has;
+}
+inline bool HasAvx512Vbmi() {
+    static const bool has = HasAvx512Bw() && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// The mask of the first n of 64 bytes.
+constexpr __mmask64 FirstBytes(std::size_t n) {
+    return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
+}
+
+}  // namespace pixmerge
+#endif

@@ -111,10 +111,15 @@ bool AnyEnabled(const TEffectSettings& s, int first, int last) {
 }
 
 // The target keeps its size: a copy at the picture's size, else tiles or a stretch.
-void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
-    TGraphic& source = *s.source;
+// The target at the run's size with the properties it is given.
+void PrepareTarget(const TEffectSettings& s, TfcBitmap& target) {
     target.ChangeSize(s.width, s.height);
     s.target.ApplyTo(target);
+}
+
+void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
+    TGraphic& source = *s.source;
+    PrepareTarget(s, target);
     if (s.width == source.Width() && s.height == source.Height()) {
         target.Assign(&source);
         return;
@@ -249,8 +254,7 @@ void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int k
             continue;
         }
         if (copied) {
-            target.ChangeSize(settings.width, settings.height);
-            settings.target.ApplyTo(target);
+            PrepareTarget(settings, target);
             target.AssignLayout(*copied);
         }
         // The copy and the pixel-local steps up to the next other step or the step whose input is kept.
@@ -260,27 +264,31 @@ void TEffectPipeline::RunSteps(const TEffectSettings& settings, int start, int k
             if (!PixelLocal(next)) break;
             last = next;
         }
-        const bool blends = step <= kBlendStep && kBlendStep <= last && Enabled(settings, kBlendStep);
-        TfcBitmap* overlay = blends ? &OverlayAtTargetSize(settings) : nullptr;
-        // A copy straight followed by the blend is one pass.
-        const bool copyBlended = copied && blends && !AnyEnabled(settings, kSourceStep + 1, kBlendStep);
-        const int first = step;
-        ForEachRowStrip(target.Height(), target.BytesPerRow(), [&] {
-            for (int local = first; local <= last; ++local) {
-                if (!Enabled(settings, local)) continue;
-                if (local == kSourceStep && copyBlended) {
-                    target.BlendPixelsFrom(*copied, *overlay, settings.blendAmount);
-                    local = kBlendStep;
-                } else if (local == kSourceStep)
-                    target.CopyPixelsFrom(*copied);
-                else if (local == kBlendStep)
-                    target.AlphaBlend(*overlay, settings.blendAmount, true);
-                else
-                    ApplyStep(settings, local, target);
-            }
-        });
+        RunInStrips(settings, step, last, copied, target);
         step = last;
     }
+}
+
+// Steps first to last, pixel-local but for a copy of the source (copied) at the start, strip by strip.
+void TEffectPipeline::RunInStrips(const TEffectSettings& settings, int first, int last,
+                                  const TfcBitmap* copied, TfcBitmap& target) {
+    const bool blends = first <= kBlendStep && kBlendStep <= last && Enabled(settings, kBlendStep);
+    TfcBitmap* overlay = blends ? &OverlayAtTargetSize(settings) : nullptr;
+    // A copy straight followed by the blend is one pass.
+    const bool copyBlended = copied && blends && !AnyEnabled(settings, kSourceStep + 1, kBlendStep);
+    ForEachRowStrip(target.Height(), target.BytesPerRow(), [&] {
+        for (int step = copyBlended ? kBlendStep : first; step <= last; ++step) {
+            if (!Enabled(settings, step)) continue;
+            if (copyBlended && step == kBlendStep)
+                target.BlendPixelsFrom(*copied, *overlay, settings.blendAmount);
+            else if (step == kSourceStep)
+                target.CopyPixelsFrom(*copied);
+            else if (step == kBlendStep)
+                target.AlphaBlend(*overlay, settings.blendAmount, true);
+            else
+                ApplyStep(settings, step, target);
+        }
+    });
 }
 
 // The last step, out of the kept image into the target, which takes the kept image's properties as a copy

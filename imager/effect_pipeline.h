@@ -82,6 +82,8 @@ public:
 private:
     // Steps start..16 on the image in the target, keeping the input of step keepAt.
     void RunSteps(const TEffectSettings& settings, int start, int keepAt, TfcBitmap& target);
+    void RunInStrips(const TEffectSettings& settings, int first, int last, const TfcBitmap* copied,
+                     TfcBitmap& target);
     void RotateFromCheckpoint(const TEffectSettings& settings, TfcBitmap& target);
     // The overlay of another size than the target, as the blend stretches it, for reuse.
     TfcBitmap& OverlayAtTargetSize(const TEffectSettings& settings);
