@@ -31,15 +31,20 @@ void Rotate30(benchmark::State& state) {
 }
 BENCHMARK(Rotate30)->Apply(Configure);
 
-// The same turn into another buffer of the photo's size, which needs no temporary.
-void Rotate30From(benchmark::State& state) {
+// The same turn into another buffer of the photo's size, which needs no temporary; other angles read
+// the source along other lines.
+void RotateFrom(benchmark::State& state, double angle) {
     TfcBitmap photo, target;
     FillPhoto(photo, kPhotoWidth, kPhotoHeight);
     target.SetSize(kPhotoWidth, kPhotoHeight);
     for (auto _ : state)
-        target.RotateFrom(photo, {-1, -1}, 30);
+        target.RotateFrom(photo, {-1, -1}, angle);
 }
-BENCHMARK(Rotate30From)->Apply(Configure);
+BENCHMARK_CAPTURE(RotateFrom, 30, 30)->Apply(Configure);
+BENCHMARK_CAPTURE(RotateFrom, 3, 3)->Apply(Configure);
+BENCHMARK_CAPTURE(RotateFrom, 45, 45)->Apply(Configure);
+BENCHMARK_CAPTURE(RotateFrom, 90, 90)->Apply(Configure);
+BENCHMARK_CAPTURE(RotateFrom, 150, 150)->Apply(Configure);
 
 void Wave(benchmark::State& state, bool wrap) {
     TfcBitmap photo;
