@@ -14,12 +14,15 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace pixmerge {
 
-// Hand-written AVX-512 kernels, chosen at run time beside the portable ones.
+// Hand-written AVX-512 kernels, chosen at run time beside the portable ones. With
+// PIXMERGE_PORTABLE_KERNELS set in the environment the portable ones run on every processor, so
+// that the tests reach them on processors with AVX-512 as well.
 inline bool HasAvx512Bw() {
-    static const bool has = __builtin_cpu_supports("avx512bw");
+    static const bool has = !std::getenv("PIXMERGE_PORTABLE_KERNELS") && __builtin_cpu_supports("avx512bw");
     return has;
 }
 inline bool HasAvx512Vbmi() {
