@@ -385,6 +385,7 @@ void RotateInto(const TPixelSurface& source, TPoint center, long double angle, s
     // offsets are worked out, then its pixels are copied. Neighbouring target pixels mostly read
     // the same lines, so every eighth pixel is fetched. The first one moves from row to row along
     // the golden ratio: a regular pattern would miss whole source rows at the angles it lines up with.
+    constexpr std::uint32_t kGoldenStep = 0x9E3779B9;  // 2^32 divided by the golden ratio
     ForEachRowChunk(height, kTileHeight, imageSize, [&](int first, int last) {
         std::vector<std::uint32_t> tile(std::size_t(kTileWidth) * std::size_t(kTileHeight));
         for (int y0 = first; y0 < last; y0 += kTileHeight) {
@@ -394,7 +395,7 @@ void RotateInto(const TPixelSurface& source, TPoint center, long double angle, s
                 for (int y = y0; y < y1; ++y) {
                     std::uint32_t* offsets = tile.data() + std::size_t(y - y0) * std::size_t(kTileWidth);
                     RotateRowOffsets(t, y, x0, x1, offsets);
-                    for (int x = int((std::uint32_t(y) * 0x9E3779B9u) >> 29); x < x1 - x0; x += 8)
+                    for (int x = int((std::uint32_t(y) * kGoldenStep) >> 29); x < x1 - x0; x += 8)
                         __builtin_prefetch(bits + offsets[x]);
                 }
                 for (int y = y0; y < y1; ++y)
