@@ -110,13 +110,13 @@ bool AnyEnabled(const TEffectSettings& s, int first, int last) {
     return false;
 }
 
-// The target keeps its size: a copy at the picture's size, else tiles or a stretch.
 // The target at the run's size with the properties it is given.
 void PrepareTarget(const TEffectSettings& s, TfcBitmap& target) {
     target.ChangeSize(s.width, s.height);
     s.target.ApplyTo(target);
 }
 
+// The target keeps its size: a copy at the picture's size, else tiles or a stretch.
 void BringSourceIntoTarget(const TEffectSettings& s, TfcBitmap& target) {
     TGraphic& source = *s.source;
     PrepareTarget(s, target);
